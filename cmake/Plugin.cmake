@@ -1,0 +1,78 @@
+# The plug-in: one shared-code library (the juce_add_plugin target, which also
+# compiles the JUCE modules once) that the formats, the tools and the tests link,
+# and the engine as its own library over juce_dsp / juce_audio_basics.
+
+set(TESSALINE_LV2_URI "https://sorvelle.audio/plugins/tessaline")
+
+juce_add_plugin(Tessaline
+    PRODUCT_NAME "Tessaline"
+    COMPANY_NAME "Sorvelle"
+    COMPANY_WEBSITE "https://sorvelle.audio"
+    COMPANY_EMAIL "support@sorvelle.audio"
+    DESCRIPTION "Analog modeled chorus and vibrato pedal."
+    VERSION ${PROJECT_VERSION}
+    # Frozen: the VST3 class ID is derived from these two codes.
+    PLUGIN_MANUFACTURER_CODE Srvl
+    PLUGIN_CODE cTS1
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Fx Modulation
+    LV2URI "${TESSALINE_LV2_URI}"
+    NEEDS_CURL TRUE
+    NEEDS_WEB_BROWSER FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_compile_definitions(Tessaline
+    PUBLIC
+        JucePlugin_LV2URI="${TESSALINE_LV2_URI}"
+        JUCE_USE_CURL=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_MODAL_LOOPS_PERMITTED=0)
+
+set(TESSALINE_SOURCES
+    source/processor/FloatParameter.cpp
+    source/processor/ParameterTable.cpp
+    source/processor/PluginProcessor.cpp
+    source/processor/StateDocument.cpp
+    source/editor/PluginEditor.cpp)
+
+target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
+target_include_directories(Tessaline PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)
+
+target_link_libraries(Tessaline
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        tessaline_warnings
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags)
+
+set_target_properties(Tessaline PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# --- engine -------------------------------------------------------------------
+# Plain C++ over juce_dsp / juce_audio_basics headers. The JUCE module code itself
+# is compiled once, in the shared-code library, with the same configuration.
+file(GLOB TESSALINE_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/source/engine/*.cpp)
+add_library(tessaline_engine STATIC ${TESSALINE_ENGINE_SOURCES})
+target_include_directories(tessaline_engine PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/source
+    $<TARGET_PROPERTY:Tessaline,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tessaline_engine PUBLIC $<TARGET_PROPERTY:Tessaline,COMPILE_DEFINITIONS>)
+target_link_libraries(tessaline_engine PRIVATE tessaline_warnings juce::juce_recommended_config_flags)
+set_target_properties(tessaline_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The two static libraries refer to each other (the processor drives the engine,
+# the engine uses JUCE's compiled DSP code); CMake repeats them on the link line.
+target_link_libraries(Tessaline PRIVATE tessaline_engine)
+target_link_libraries(tessaline_engine INTERFACE Tessaline)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The one list of Debian packages Tessaline needs to build, test and install.
+# As root it installs them with apt-get; otherwise it prints the exact line to run
+# and fails when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ccache pkg-config
+    juce-modules-source
+    fonts-paratype fonts-font-awesome
+    libgtest-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev
+    xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "Tessaline needs these Debian packages. Run:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi

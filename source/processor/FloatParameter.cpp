@@ -1,0 +1,122 @@
+#include "processor/FloatParameter.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+using namespace tessaline;
+
+Zem_NewFloatParameter::Zem_NewFloatParameter (QuorvitAudioProcessor& ownerToUse,
+                                              ParameterIndex indexInTable,
+                                              juce::NormalisableRange<float> plainRange,
+                                              float defaultPlainValue)
+    : juce::AudioProcessorParameterWithID ({ parameterTable[(size_t) indexInTable].id, parameterVersionHint },
+                                           parameterTable[(size_t) indexInTable].name,
+                                           juce::AudioProcessorParameterWithIDAttributes().withLabel (parameterTable[(size_t) indexInTable].label)),
+      owner (ownerToUse),
+      index (indexInTable),
+      range (plainRange),
+      defaultValue (defaultPlainValue),
+      value (plainRange.convertTo0to1 (defaultPlainValue))
+{
+}
+
+float Zem_NewFloatParameter::getValue() const
+{
+    return value.load (std::memory_order_relaxed);
+}
+
+void Zem_NewFloatParameter::setValue (float v)
+{
+    value.store (v, std::memory_order_relaxed);
+    owner.markParametersChanged();
+}
+
+float Zem_NewFloatParameter::getDefaultValue() const
+{
+    return range.convertTo0to1 (defaultValue);
+}
+
+juce::String Zem_NewFloatParameter::getName (int) const
+{
+    return name;
+}
+
+juce::String Zem_NewFloatParameter::getLabel() const
+{
+    return {};
+}
+
+int Zem_NewFloatParameter::getNumSteps() const
+{
+    return getSpec().isSwitch ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool Zem_NewFloatParameter::isDiscrete() const
+{
+    return getSpec().isSwitch;
+}
+
+namespace
+{
+// Strict comparison: exactly 0.5, and NaN, give the second word.
+juce::String pick (float v, const char* above, const char* otherwise)
+{
+    return v > 0.5f ? above : otherwise;
+}
+
+juce::String wholeNumberText (float plain, const juce::String& unit)
+{
+    // nearbyint follows the default rounding mode: to nearest, ties to even.
+    const auto rounded = std::nearbyint ((double) plain);
+    if (! std::isfinite (rounded) || std::abs (rounded) > 2.0e9)
+        return juce::String (plain, 0) + unit;
+    return juce::String ((int) rounded) + unit;
+}
+} // namespace
+
+juce::String Zem_NewFloatParameter::getText (float v, int) const
+{
+    const auto& spec = getSpec();
+    const auto plain = range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, v));
+    const auto unit = juce::String (spec.label);
+    const auto defaultText = [&] { return juce::String (plain, 1) + " " + unit; };
+
+    switch (spec.textForm)
+    {
+        case TextForm::onOff:         return pick (v, "On", "Off");
+        case TextForm::normalPreamp:  return pick (v, "Normal", "Preamp");
+        case TextForm::effectNormal:  return pick (v, "Effect", "Normal");
+        case TextForm::chorusVibrato: return pick (v, "Chorus", "Vibrato");
+        case TextForm::chorusRate:    return owner.isSyncActive() ? owner.getSyncDivisionName (owner.getChorusDivisionIndex()) : defaultText();
+        case TextForm::vibratoRate:   return owner.isSyncActive() ? owner.getSyncDivisionName (owner.getVibratoDivisionIndex()) : defaultText();
+        case TextForm::wholeNumber:   return wholeNumberText (plain, unit);
+        case TextForm::circuitName:   return owner.getCircuitName();
+        case TextForm::oneDecimal:    break;
+    }
+
+    return defaultText();
+}
+
+float Zem_NewFloatParameter::getValueForText (const juce::String& text) const
+{
+    if (index == MODS)
+        return 0.0f;
+
+    return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 ((float) text.getDoubleValue()));
+}
+
+bool Zem_NewFloatParameter::isMetaParameter() const
+{
+    return index == SYNC && owner.wrapperType != juce::AudioProcessor::wrapperType_AAX;
+}
+
+void Zem_NewFloatParameter::setPlainValueNotifyingHost (float plainValue)
+{
+    setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (plainValue)));
+}
+
+float Zem_NewFloatParameter::getPlainValue() const
+{
+    const auto v = getValue();
+    return range.convertFrom0to1 (std::isnan (v) ? 0.0f : juce::jlimit (0.0f, 1.0f, v));
+}

@@ -1,0 +1,242 @@
+#include "processor/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include "engine/SyncDivisions.h"
+
+using namespace tessaline;
+
+QuorvitAudioProcessor::QuorvitAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      // A preset applied later than 200 ms after construction must not count as a host state.
+      lastStateLoadTime (juce::Time::getMillisecondCounter() - 10000u)
+{
+    syncDivisionNames.addTokens (syncDivisionNameList, "|", {});
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
+
+    createParameters();
+
+    for (auto& flag : parameterLocked)
+        flag.store (false);
+    for (auto& flag : parameterRandomisable)
+        flag.store (true);
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        parameterRandomisable[i].store (parameterTable[i].isRandomisable);
+
+    firstPreparePending.store (true);
+    stateLoadedBeforeFirstPrepare.store (false);
+
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+QuorvitAudioProcessor::~QuorvitAudioProcessor() = default;
+
+void QuorvitAudioProcessor::createParameters()
+{
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        const auto& spec = parameterTable[i];
+        auto parameter = std::make_unique<Zem_NewFloatParameter> (*this,
+                                                                  (ParameterIndex) i,
+                                                                  juce::NormalisableRange<float> (spec.start, spec.end),
+                                                                  spec.defaultPlain);
+        parameters[i] = parameter.get();
+        addParameter (parameter.release());
+    }
+}
+
+//==============================================================================
+const juce::String QuorvitAudioProcessor::getName() const { return "Tessaline"; }
+void QuorvitAudioProcessor::releaseResources() {}
+double QuorvitAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QuorvitAudioProcessor::acceptsMidi() const { return false; }
+bool QuorvitAudioProcessor::producesMidi() const { return false; }
+bool QuorvitAudioProcessor::supportsMPE() const { return false; }
+bool QuorvitAudioProcessor::isMidiEffect() const { return false; }
+bool QuorvitAudioProcessor::hasEditor() const { return true; }
+int QuorvitAudioProcessor::getNumPrograms() { return 1; }
+int QuorvitAudioProcessor::getCurrentProgram() { return 0; }
+void QuorvitAudioProcessor::setCurrentProgram (int) {}
+const juce::String QuorvitAudioProcessor::getProgramName (int) { return {}; }
+void QuorvitAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* QuorvitAudioProcessor::createEditor()
+{
+    return new QuorvitAudioProcessorEditor (*this);
+}
+
+void QuorvitAudioProcessor::reset()
+{
+    oversampler->reset();
+}
+
+bool QuorvitAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+bool QuorvitAudioProcessor::isParameterLocked (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, maxParameterFlags) && parameterLocked[(size_t) index].load();
+}
+
+void QuorvitAudioProcessor::setParameterLocked (int index, bool shouldBeLocked) noexcept
+{
+    if (juce::isPositiveAndBelow (index, maxParameterFlags))
+        parameterLocked[(size_t) index].store (shouldBeLocked);
+}
+
+bool QuorvitAudioProcessor::isParameterRandomisable (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, maxParameterFlags) && parameterRandomisable[(size_t) index].load();
+}
+
+juce::String QuorvitAudioProcessor::getSyncDivisionName (int index) const
+{
+    return syncDivisionNames[index]; // empty outside the list
+}
+
+juce::String QuorvitAudioProcessor::getCurrentPresetName() const
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    return currentPresetName;
+}
+
+void QuorvitAudioProcessor::setCurrentPresetName (const juce::String& newName)
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    currentPresetName = newName;
+}
+
+//==============================================================================
+void QuorvitAudioProcessor::setupEngineForSampleRate (double sampleRate)
+{
+    lastSampleRate = sampleRate;
+    prepareEngine (hqActive ? sampleRate * 2.0 : sampleRate);
+    updateEngine();
+    reset();
+}
+
+void QuorvitAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto channelsOf = [] (const juce::AudioProcessor::Bus* bus) { return bus != nullptr ? bus->getNumberOfChannels() : 0; };
+    monoLayout = juce::jmin (channelsOf (getBus (true, 0)), channelsOf (getBus (false, 0))) == 1;
+
+    dryBuffer.setSize (2, maximumExpectedSamplesPerBlock, false, false, false);
+    oversampler->initProcessing ((size_t) juce::jmax (1, maximumExpectedSamplesPerBlock));
+
+    if (firstPreparePending.load())
+    {
+        setupEngineForSampleRate (sampleRate);
+
+        const bool keepValues = stateLoadedBeforeFirstPrepare.load();
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (keepValues ? parameter->getValue() : parameter->getDefaultValue());
+
+        firstPreparePending.store (false);
+    }
+    else if (sampleRate != lastSampleRate)
+    {
+        std::array<float, numParameters> saved {};
+        for (size_t i = 0; i < parameters.size(); ++i)
+            saved[i] = parameters[i]->getValue();
+
+        setupEngineForSampleRate (sampleRate);
+
+        for (size_t i = 0; i < parameters.size(); ++i)
+            parameters[i]->setValueNotifyingHost (saved[i]);
+    }
+}
+
+void QuorvitAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const bool stereo = numIn == 2 && numOut == 2;
+
+    if (! buffer.hasBeenCleared())
+        for (int channel = juce::jmin (numIn, 2); channel < numOut; ++channel)
+            buffer.clear (channel, 0, numSamples);
+
+    updateEngine();
+
+    // Keeps the allocation while the block fits what prepareToPlay sized.
+    dryBuffer.makeCopyOf (buffer, true);
+
+    juce::dsp::AudioBlock<float> fullBlock (buffer);
+
+    if (stereo)
+    {
+        auto block = fullBlock.getSubsetChannelBlock (0, 2);
+        processEngine (block);
+        processOutputStage (buffer, 2);
+    }
+    else
+    {
+        auto block = fullBlock.getSubsetChannelBlock (0, 1);
+        processEngine (block);
+        for (int channel = 1; channel < buffer.getNumChannels(); ++channel)
+            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        processOutputStage (buffer, 1);
+    }
+}
+
+void QuorvitAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+//==============================================================================
+// Engine seams. Until the analog model is wired in, the engine passes audio
+// through and the control update keeps the state the parameter texts show.
+
+void QuorvitAudioProcessor::prepareEngine (double) {}
+
+void QuorvitAudioProcessor::updateEngine() noexcept
+{
+    const bool hqRequested = parameters[HQ]->getValue() != 0.0f;
+    if (hqRequested != hqActive)
+    {
+        hqActive = hqRequested;
+        oversampler->reset();
+        prepareEngine (hqActive ? 2.0 * lastSampleRate : lastSampleRate);
+    }
+
+    if (! parametersChanged.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    const auto circuitIndex = (int) std::nearbyint (parameters[MODS]->getPlainValue());
+    if (circuitIndex != lastCircuitIndex)
+    {
+        circuitName.store ("Default", std::memory_order_release);
+        lastCircuitIndex = circuitIndex;
+    }
+
+    syncActive.store (parameters[SYNC]->getValue() > 0.5f, std::memory_order_relaxed);
+    chorusDivisionIndex.store (syncDivisionIndexFor (parameters[CHINT]->getValue()), std::memory_order_relaxed);
+    vibratoDivisionIndex.store (syncDivisionIndexFor (parameters[VIBRATE]->getValue()), std::memory_order_relaxed);
+}
+
+void QuorvitAudioProcessor::processEngine (juce::dsp::AudioBlock<float>&) noexcept {}
+
+void QuorvitAudioProcessor::processOutputStage (juce::AudioBuffer<float>&, int) noexcept {}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuorvitAudioProcessor();
+}

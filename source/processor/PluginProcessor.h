@@ -1,0 +1,156 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "processor/FloatParameter.h"
+#include "processor/ParameterTable.h"
+
+#include <array>
+#include <atomic>
+
+/** The processor the host creates, one per plug-in instance.
+
+    Threads: the constructor, the editor and preset actions run on the message
+    thread; prepareToPlay and the state calls on whichever thread the host uses;
+    processBlock on the audio thread. Every member written on one thread and read
+    on another is atomic; the only lock is a spin lock around the preset name
+    (never taken on the audio thread). */
+class QuorvitAudioProcessor : public juce::AudioProcessor
+{
+public:
+    QuorvitAudioProcessor();
+    ~QuorvitAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool supportsMPE() const override;
+    bool isMidiEffect() const override;
+    void reset() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // State document (the host's saved state and preset files).
+    static constexpr const char* stateTag = "Tessaline_Preset";
+
+    /** Adds the state attributes to the given element. Message or host thread. */
+    void writeStateDocument (juce::XmlElement& element);
+    /** Applies a state document. Message or host thread. */
+    void applyStateDocument (const juce::XmlElement& element);
+    /** Parses a preset file and applies it when its root is a state document;
+        anything else does nothing. Message thread. */
+    void loadPresetFile (const juce::File& file);
+
+    //==============================================================================
+    // Parameters
+    Zem_NewFloatParameter& getParameter (tessaline::ParameterIndex index) const noexcept { return *parameters[(size_t) index]; }
+    void markParametersChanged() noexcept { parametersChanged.store (true, std::memory_order_release); }
+    bool haveParametersChanged() const noexcept { return parametersChanged.load (std::memory_order_acquire); }
+
+    bool isParameterLocked (int index) const noexcept;
+    void setParameterLocked (int index, bool shouldBeLocked) noexcept;
+    bool isParameterRandomisable (int index) const noexcept;
+
+    // Sync and circuit state shown by the parameters' texts; written by the engine
+    // control update on the audio thread.
+    bool isSyncActive() const noexcept { return syncActive.load (std::memory_order_relaxed); }
+    int getChorusDivisionIndex() const noexcept { return chorusDivisionIndex.load (std::memory_order_relaxed); }
+    int getVibratoDivisionIndex() const noexcept { return vibratoDivisionIndex.load (std::memory_order_relaxed); }
+    juce::String getSyncDivisionName (int index) const;
+    juce::String getCircuitName() const { return juce::String (circuitName.load (std::memory_order_acquire)); }
+
+    //==============================================================================
+    // Run-time state read and written by the editor and the preset library.
+    juce::String getCurrentPresetName() const;
+    void setCurrentPresetName (const juce::String& newName);
+    float getCurrentPresetIndex() const noexcept { return currentPresetIndex.load(); }
+    void setCurrentPresetIndex (float newIndex) noexcept { currentPresetIndex.store (newIndex); }
+
+    int getEditorWidth() const noexcept { return editorWidth.load(); }
+    int getEditorHeight() const noexcept { return editorHeight.load(); }
+    void setEditorSize (int width, int height) noexcept { editorWidth.store (width); editorHeight.store (height); }
+
+    /** Set by the preset-save path while it writes a preset document. */
+    void setSavingPresetFile (bool isSaving) noexcept { savingPresetFile.store (isSaving); }
+
+    int getLoadedVersionMajor() const noexcept { return loadedVersionMajor.load(); }
+    int getLoadedVersionMinor() const noexcept { return loadedVersionMinor.load(); }
+    int getLoadedVersionRevision() const noexcept { return loadedVersionRevision.load(); }
+    bool isFirstPreparePending() const noexcept { return firstPreparePending.load(); }
+    bool wasStateLoadedBeforeFirstPrepare() const noexcept { return stateLoadedBeforeFirstPrepare.load(); }
+
+private:
+    //==============================================================================
+    // Engine seams, all on the audio thread (or inside the host's prepare call).
+    /** Turns changed parameters into engine settings, once per block; follows HQ. */
+    void updateEngine() noexcept;
+    /** Engine sample-rate setup at the given engine rate (host rate, doubled with HQ). May allocate. */
+    void prepareEngine (double engineSampleRate);
+    /** Runs the engine in place over the block (one or two channels). */
+    void processEngine (juce::dsp::AudioBlock<float>& block) noexcept;
+    /** Blends the engine output with the untouched input under the Mix and Power smoothers. */
+    void processOutputStage (juce::AudioBuffer<float>& buffer, int numChannelsToMix) noexcept;
+
+    void setupEngineForSampleRate (double sampleRate);
+    void createParameters();
+
+    //==============================================================================
+    std::atomic<bool> firstPreparePending { true };
+    std::atomic<bool> stateLoadedBeforeFirstPrepare { false };
+
+    juce::SpinLock presetNameLock;
+    juce::String currentPresetName;
+    std::atomic<float> currentPresetIndex { 0.0f };
+    std::atomic<int> editorWidth { 700 }, editorHeight { 600 };
+
+    std::array<Zem_NewFloatParameter*, tessaline::numParameters> parameters {};
+
+    juce::StringArray syncDivisionNames;
+
+    std::array<std::atomic<bool>, tessaline::maxParameterFlags> parameterLocked {};
+    std::array<std::atomic<bool>, tessaline::maxParameterFlags> parameterRandomisable {};
+
+    std::atomic<bool> syncActive { false };
+    std::atomic<int> chorusDivisionIndex { 0 }, vibratoDivisionIndex { 0 };
+    std::atomic<const char*> circuitName { "" };
+    int lastCircuitIndex = -1;
+
+    juce::AudioBuffer<float> dryBuffer;
+    double lastSampleRate = 44100.0;
+
+    std::atomic<bool> savingPresetFile { false };
+    std::atomic<bool> parametersChanged { true };
+
+    std::atomic<juce::uint32> lastStateLoadTime;
+    std::atomic<int> loadedVersionMajor { 0 }, loadedVersionMinor { 0 }, loadedVersionRevision { 0 };
+
+    bool monoLayout = false;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    bool hqActive = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvitAudioProcessor)
+};

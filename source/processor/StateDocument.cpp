@@ -1,0 +1,157 @@
+// The state document: the host's saved state (inside JUCE's binary XML wrapper)
+// and the preset file format. Attribute names and order are a stored format.
+
+#include "processor/PluginProcessor.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+using namespace tessaline;
+
+namespace
+{
+constexpr int versionMajor = 1, versionMinor = 1, versionRevision = 1;
+
+/** A host state applied within this many milliseconds of setStateInformation
+    counts as the host's, so its host-only attributes are applied. */
+constexpr juce::uint32 hostStateWindowMs = 199;
+
+juce::String keyFor (const Zem_NewFloatParameter& parameter)
+{
+    return parameter.getName (256).removeCharacters (" ");
+}
+
+/** C atoi semantics (leading blanks, sign, digits, anything after ignored), but
+    saturating instead of overflowing on absurdly long digit strings. */
+int readInteger (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    errno = 0;
+    const long value = std::strtol (utf8.c_str(), nullptr, 10);
+    return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
+}
+
+int integerAttribute (const juce::XmlElement& element, const char* key, int fallback)
+{
+    return element.hasAttribute (key) ? readInteger (element.getStringAttribute (key)) : fallback;
+}
+
+/** A document's normalised value. Anything outside [0, 1] cannot be a normalised
+    value: it is limited to the range, and a value that is not a number gives the fallback. */
+float normalisedAttribute (const juce::XmlElement& element, const juce::String& key, float fallback)
+{
+    if (! element.hasAttribute (key))
+        return fallback;
+
+    const auto value = element.getDoubleAttribute (key);
+    if (std::isnan (value))
+        return fallback;
+    return (float) juce::jlimit (0.0, 1.0, value);
+}
+} // namespace
+
+void QuorvitAudioProcessor::writeStateDocument (juce::XmlElement& element)
+{
+    element.setAttribute ("presetName", getCurrentPresetName());
+    element.setAttribute ("majorVersion", juce::String (versionMajor));
+    element.setAttribute ("minorVersion", juce::String (versionMinor));
+    element.setAttribute ("revisionVersion", juce::String (versionRevision));
+
+    for (auto* parameter : parameters)
+    {
+        const auto index = parameter->getIndex();
+        if (index == HQ)
+            continue;
+
+        // The two multi-position selectors are stored as plain integers.
+        if (index == MODS || index == VINT)
+            element.setAttribute (keyFor (*parameter), (int) std::nearbyint (parameter->getPlainValue()));
+        else
+            element.setAttribute (keyFor (*parameter), (double) parameter->getValue());
+    }
+
+    if (! savingPresetFile.load() && ! stateLoadedBeforeFirstPrepare.load())
+    {
+        element.setAttribute ("newCurrentWidth", getEditorWidth());
+        element.setAttribute ("newCurrentHeight", getEditorHeight());
+        element.setAttribute ("isHQ", (double) parameters[HQ]->getValue());
+    }
+}
+
+void QuorvitAudioProcessor::applyStateDocument (const juce::XmlElement& element)
+{
+    stateLoadedBeforeFirstPrepare.store (firstPreparePending.load());
+
+    if (! element.hasTagName (stateTag))
+        return;
+
+    setCurrentPresetName (element.getStringAttribute ("presetName"));
+
+    const int major = integerAttribute (element, "majorVersion", 0);
+    const int minor = integerAttribute (element, "minorVersion", 0);
+    loadedVersionMajor.store (major);
+    loadedVersionMinor.store (minor);
+    loadedVersionRevision.store (integerAttribute (element, "revisionVersion", 0));
+
+    const auto sinceStateLoad = juce::Time::getMillisecondCounter() - lastStateLoadTime.load();
+    if (! savingPresetFile.load() && sinceStateLoad <= hostStateWindowMs)
+    {
+        const int width = integerAttribute (element, "newCurrentWidth", 0);
+        const int height = integerAttribute (element, "newCurrentHeight", 0);
+        if (width > 0)
+            editorWidth.store (width);
+        if (height > 0)
+            editorHeight.store (height);
+
+        parameters[HQ]->setValue (normalisedAttribute (element, "isHQ", 0.0f));
+    }
+
+    for (auto* parameter : parameters)
+    {
+        const auto index = parameter->getIndex();
+        const auto key = keyFor (*parameter);
+
+        if (index == MODS)
+        {
+            parameter->setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 0));
+        }
+        else if (index == VINT)
+        {
+            if (major == 1 && minor == 0)
+                parameter->setPlainValueNotifyingHost (normalisedAttribute (element, key, parameter->getDefaultValue()) > 0.5f ? 2.0f : 1.0f);
+            else
+                parameter->setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 2));
+        }
+        else if (index != HQ && ! isParameterLocked (index))
+        {
+            parameter->setValueNotifyingHost (normalisedAttribute (element, key, parameter->getDefaultValue()));
+        }
+    }
+}
+
+void QuorvitAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    if (auto xml = juce::parseXML (file))
+        if (xml->hasTagName (stateTag))
+            applyStateDocument (*xml);
+}
+
+void QuorvitAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement element (stateTag);
+    writeStateDocument (element);
+    copyXmlToBinary (element, destData);
+}
+
+void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    lastStateLoadTime.store (juce::Time::getMillisecondCounter());
+
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        applyStateDocument (*xml);
+}
