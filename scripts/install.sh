@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds Release and installs Tessaline for the current
+# user: VST3 in ~/.vst3, LV2 in ~/.lv2, the standalone app in ~/.local/bin.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+
+BUILD_DIR=${BUILD_DIR:-build/release}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCHMARKS=OFF
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+
+ART="$BUILD_DIR/Tessaline_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"
+rm -rf "$HOME/.vst3/Tessaline.vst3" "$HOME/.lv2/Tessaline.lv2"
+cp -r "$ART/VST3/Tessaline.vst3" "$HOME/.vst3/"
+cp -r "$ART/LV2/Tessaline.lv2" "$HOME/.lv2/"
+install -m 755 "$ART/Standalone/Tessaline" "$HOME/.local/bin/Tessaline"
+
+echo "Installed:"
+echo "  VST3        $HOME/.vst3/Tessaline.vst3"
+echo "  LV2         $HOME/.lv2/Tessaline.lv2"
+echo "  Standalone  $HOME/.local/bin/Tessaline"
