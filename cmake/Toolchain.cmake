@@ -10,6 +10,12 @@ endif()
 # no fast-math, no host-specific instruction sets.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
+option(TESSALINE_FUZZ "Build fuzz targets with libFuzzer (clang only)" OFF)
+if(TESSALINE_FUZZ)
+    # Coverage instrumentation everywhere; only the fuzz executables link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(TESSALINE_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -20,3 +20,15 @@ trap 'rm -rf "$TEST_HOME"' EXIT
     cd "$BUILD_DIR"
     xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure --parallel "$JOBS" --timeout 600
 )
+
+# Sanitizer pass: clang with ASan+UBSan, unit tests and libFuzzer targets.
+ASAN_DIR=${ASAN_BUILD_DIR:-build/asan}
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=Debug \
+    -DTESSALINE_SANITIZE=address -DTESSALINE_FUZZ=ON -DTESSALINE_BUILD_BENCHMARKS=OFF
+cmake --build "$ASAN_DIR" --parallel "$JOBS" --target tessaline_sanitizer_targets
+(
+    export HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/.local/share" XDG_CONFIG_HOME="$TEST_HOME/.config"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    cd "$ASAN_DIR"
+    xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure --parallel "$JOBS" --timeout 900 -L '^(unit|fuzz)$'
+)
