@@ -44,6 +44,7 @@ set(TESSALINE_SOURCES
     source/processor/ParameterTable.cpp
     source/processor/PluginProcessor.cpp
     source/processor/StateDocument.cpp
+    source/editor/Assets.cpp
     source/editor/PluginEditor.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
