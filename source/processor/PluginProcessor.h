@@ -83,6 +83,10 @@ public:
     juce::String getSyncDivisionName (int index) const;
     juce::String getCircuitName() const { return juce::String (circuitName.load (std::memory_order_acquire)); }
 
+    // Indicator values voice 0 publishes for the editor's LEDs, in [0, 1]. Any thread.
+    float getLfoIndicator() const noexcept { return lfoIndicator.load (std::memory_order_relaxed); }
+    float getLevelIndicator() const noexcept { return levelIndicator.load (std::memory_order_relaxed); }
+
     //==============================================================================
     // Run-time state read and written by the editor and the preset library.
     juce::String getCurrentPresetName() const;
@@ -137,6 +141,7 @@ private:
     std::atomic<bool> syncActive { false };
     std::atomic<int> chorusDivisionIndex { 0 }, vibratoDivisionIndex { 0 };
     std::atomic<const char*> circuitName { "" };
+    std::atomic<float> lfoIndicator { 0.0f }, levelIndicator { 0.0f };
     int lastCircuitIndex = -1;
 
     juce::AudioBuffer<float> dryBuffer;
