@@ -2,6 +2,7 @@
 // and the preset file format. Attribute names and order are a stored format.
 
 #include "processor/PluginProcessor.h"
+#include "processor/Utf8.h"
 
 #include <cerrno>
 #include <cmath>
@@ -150,6 +151,21 @@ void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInByt
     lastStateLoadTime.store (juce::Time::getMillisecondCounter());
 
     if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // JUCE's binary wrapper: "VC2!", a little-endian text length, the text. The text
+    // is cut to the bytes present; malformed UTF-8 is refused before JUCE's parser sees it.
+    constexpr int headerSize = 8;
+    if (sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return;
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declaredLength <= 0)
+        return;
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const auto textLength = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
+    if (! tessaline::isValidUtf8 (text, textLength))
         return;
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))

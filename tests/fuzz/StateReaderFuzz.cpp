@@ -2,6 +2,7 @@
 // applier) and checks that every parameter stays a finite normalised value.
 
 #include "processor/PluginProcessor.h"
+#include "processor/Utf8.h"
 #include "support/FuzzSupport.h"
 
 #include <cmath>
@@ -39,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     p.setStateInformation (data, (int) size);
     checkParameters();
 
-    if (auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size)))
+    const auto* text = reinterpret_cast<const char*> (data);
+    if (! tessaline::isValidUtf8 (text, size))
+        return 0;
+
+    if (auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size)))
     {
         p.applyStateDocument (*xml);
         checkParameters();

@@ -1,6 +1,9 @@
 #include "processor/PluginProcessor.h"
+#include "processor/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace tessaline;
 
@@ -342,4 +345,30 @@ TEST (StateDocument, LoadPresetFile)
         EXPECT_FLOAT_EQ (processor.getParameter (SPREAD).getValue(), 0.1f) << name;
     }
     folder.deleteRecursively();
+}
+
+TEST (StateDocument, MalformedUtf8IsRefused)
+{
+    QuorvitAudioProcessor processor;
+    prepare (processor);
+    processor.getParameter (MIX).setValueNotifyingHost (0.6f);
+
+    // A lead byte with no continuation bytes, at the very end of the host data.
+    juce::MemoryOutputStream out;
+    const juce::String document ("<Tessaline_Preset Mix=\"0.1\" presetName=\"");
+    out.write ("VC2!", 4);
+    out.writeInt ((int) document.getNumBytesAsUTF8() + 1);
+    out << document;
+    out.writeByte ((char) 0xf4);
+    processor.setStateInformation (out.getData(), (int) out.getDataSize());
+    EXPECT_FLOAT_EQ (processor.getParameter (MIX).getValue(), 0.6f);
+
+    struct Case { const char* bytes; bool valid; };
+    const Case cases[] = {
+        { "plain", true }, { "\xc3\xb6", true }, { "\xe2\x82\xac", true }, { "\xf0\x9f\x8e\xb8", true },
+        { "\xff", false }, { "\xc3", false }, { "\xc0\xaf", false }, { "\xed\xa0\x80", false },
+        { "\xf4\x90\x80\x80", false }, { "\xe2\x82", false }, { "\x80", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tessaline::isValidUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
 }
