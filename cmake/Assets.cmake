@@ -36,6 +36,13 @@ juce_add_binary_data(TessalineAssets
     NAMESPACE BinaryData
     SOURCES ${TESSALINE_ASSET_FILES} ${TESSALINE_FONT_FILES})
 
+# The framework's rule regenerates the sources only when the list of inputs changes;
+# make it follow the contents of every input too, so regenerated art is picked up.
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TessalineAssets/JuceLibraryCode/BinaryData1.cpp
+    APPEND
+    DEPENDS ${TESSALINE_ASSET_FILES} ${TESSALINE_FONT_FILES})
+
 # Linked into the plug-in's shared objects.
 set_target_properties(TessalineAssets PROPERTIES POSITION_INDEPENDENT_CODE ON)
 

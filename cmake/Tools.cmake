@@ -1,1 +1,9 @@
 # Command-line tools built on the shared code.
+
+# Draws the panel art into assets/ (scripts/make-art.sh) and renders review sheets.
+# Not part of the normal build output: the generated art is committed.
+add_executable(tessaline-artgen
+    tools/artgen/Main.cpp
+    tools/artgen/Art.cpp
+    tools/artgen/PngWriter.cpp)
+target_link_libraries(tessaline-artgen PRIVATE Tessaline tessaline_engine tessaline_warnings)
