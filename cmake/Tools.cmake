@@ -1,7 +1,8 @@
 # Command-line tools built on the shared code.
 
 # Draws the panel art into assets/ (scripts/make-art.sh) and renders review sheets.
-# Not part of the normal build output: the generated art is committed.
+# Built with everything else so it keeps compiling; the build never runs it, since
+# the generated art is committed.
 add_executable(tessaline-artgen
     tools/artgen/Main.cpp
     tools/artgen/Art.cpp
