@@ -43,6 +43,7 @@ set(TESSALINE_SOURCES
     source/processor/FloatParameter.cpp
     source/processor/ParameterTable.cpp
     source/processor/PluginProcessor.cpp
+    source/processor/EngineControl.cpp
     source/processor/StateDocument.cpp
     source/editor/Assets.cpp
     source/editor/PluginEditor.cpp)

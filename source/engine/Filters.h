@@ -1,12 +1,13 @@
 #pragma once
 
-#include <cmath>
+#include "engine/Numerics.h"
 
 namespace tessaline
 {
 
-/** Highest filter corner the engine uses at a given engine rate, in Hz:
-    0.43 × fs (single precision) below 44.1 kHz, else 19 kHz. */
+/** Highest filter corner the engine uses at an engine rate, in Hz: 0.43 × fs
+    (single precision) below 44.1 kHz, else 19 kHz. Every corner of the model is
+    limited to it. */
 inline float cutoffCeiling (double sampleRate) noexcept
 {
     return sampleRate < 44100.0 ? 0.43f * (float) sampleRate : 19000.0f;
@@ -15,8 +16,8 @@ inline float cutoffCeiling (double sampleRate) noexcept
 } // namespace tessaline
 
 /** One-pole trapezoidal (zero-delay-feedback) filter with lowpass and highpass
-    outputs. Coefficients are computed in double and stored in single precision.
-    setCutoff changes g and G only: the state survives re-preparation. */
+    outputs. setCutoff changes g and G only: the state survives re-preparation.
+    Real-time safe. */
 struct Zem_OnePole
 {
     double sampleRate = 44100.0;
@@ -24,25 +25,24 @@ struct Zem_OnePole
 
     void setSampleRate (double newRate) noexcept { sampleRate = newRate; }
 
-    /** Corner in Hz, limited to the cutoff ceiling. */
+    /** Corner in Hz, limited to the cutoff ceiling of the current rate. */
     void setCutoff (float frequency) noexcept
     {
-        const double f = (double) std::fmin (frequency, tessaline::cutoffCeiling (sampleRate));
-        g = (float) std::tan (3.141592653589793 * f / sampleRate);
-        G = 1.0f / (1.0f + g);
+        const float ceiling = tessaline::cutoffCeiling (sampleRate);
+        const float f = frequency < ceiling ? frequency : ceiling;
+        g = (float) std::tan (tessaline::numerics::pi * (double) f / sampleRate);
+        G = tessaline::numerics::onePoleGain (g);
     }
 
-    /** Returns the lowpass output; the highpass output is x minus it. */
-    float processLowpass (float x) noexcept
+    /** Steps the filter; returns the lowpass output (the highpass is x minus it). */
+    float lowpass (float x) noexcept
     {
         const float lp = (g * x + s) * G;
         s = 2.0f * lp - s;
         return lp;
     }
 
-    float processHighpass (float x) noexcept { return x - processLowpass (x); }
-
-    void reset() noexcept { s = 0.0f; }
+    float highpass (float x) noexcept { return x - lowpass (x); }
 };
 
 /** One-pole value smoother: current = target × (1 − c) + current × c per step. */
@@ -50,10 +50,10 @@ struct Zem_Smoother
 {
     float c = 0.0f, oneMinusC = 1.0f, current = 0.0f, target = 0.0f;
 
-    /** Corner of f Hz at a rate of r samples per second: c = exp(−2π / (r / f)). */
-    void setCorner (double rate, double frequency) noexcept
+    /** c from the number of samples per cycle of the corner (rate / corner). */
+    void setSamplesPerCycle (double samplesPerCycle) noexcept
     {
-        setCoefficient ((float) std::exp (-2.0 * 3.141592653589793 / (rate / frequency)));
+        setCoefficient (tessaline::numerics::smootherCoefficient (samplesPerCycle));
     }
 
     void setCoefficient (float coefficient) noexcept
@@ -66,5 +66,70 @@ struct Zem_Smoother
     {
         current = target * oneMinusC + current * c;
         return current;
+    }
+};
+
+/** One second-order lowpass section of a linear trapezoidal state-variable filter,
+    all in double precision. Input and output are single-precision samples. */
+struct Zem_SvfLowpass
+{
+    double sampleRate = 44100.0;
+    double ownCeiling = 0.43 * 44100.0;   // carried with the section; the limit applied is the engine ceiling
+    double cutoff = 1000.0, q = 0.7071067811865476;
+    double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    double s1 = 0.0, s2 = 0.0;
+    static constexpr double m0 = 0.0, m1 = 0.0, m2 = 1.0;
+
+    void prepare (double newRate) noexcept
+    {
+        sampleRate = newRate;
+        ownCeiling = 0.43 * newRate;
+        s1 = s2 = 0.0;
+    }
+
+    /** The corner after the section's own limiting to [1, ceiling], in single precision. */
+    static float limitCutoff (float cutoffHz, float ceiling) noexcept
+    {
+        if (! (cutoffHz >= 1.0f))
+            return 1.0f;
+        return cutoffHz > ceiling ? ceiling : cutoffHz;
+    }
+
+    /** g = tan(π × cutoff / fs) for an already limited corner. */
+    static double tangentFor (float limitedCutoff, double rate) noexcept
+    {
+        return std::tan (tessaline::numerics::pi * (double) limitedCutoff / rate);
+    }
+
+    /** Sets the coefficients from a shared tangent (several sections at one corner). */
+    void setFromTangent (float limitedCutoff, double g, double newQ) noexcept
+    {
+        cutoff = limitedCutoff;
+        q = newQ;
+        a1 = 1.0 / (1.0 + g * (g + 1.0 / newQ));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+
+    void setLowpass (float cutoffHz, double newQ, float ceiling) noexcept
+    {
+        const float f = limitCutoff (cutoffHz, ceiling);
+        setFromTangent (f, tangentFor (f, sampleRate), newQ);
+    }
+
+    float process (float input) noexcept
+    {
+        using tessaline::numerics::svfDenormalGuard;
+        const double in = input;
+        const double e = in - s2;
+        double band = a1 * s1 + a2 * e;
+        double low = s2 + a2 * s1 + a3 * e;
+        double n1 = 2.0 * band - s1;
+        double n2 = 2.0 * low - s2;
+        band = (band + svfDenormalGuard) - svfDenormalGuard;
+        low = (low + svfDenormalGuard) - svfDenormalGuard;
+        s1 = (n1 + svfDenormalGuard) - svfDenormalGuard;
+        s2 = (n2 + svfDenormalGuard) - svfDenormalGuard;
+        return (float) (m0 * in + m1 * band + m2 * low);
     }
 };

@@ -13,9 +13,6 @@ QuorvitAudioProcessor::QuorvitAudioProcessor()
 {
     syncDivisionNames.addTokens (syncDivisionNameList, "|", {});
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
-
     createParameters();
 
     for (auto& flag : parameterLocked)
@@ -70,7 +67,7 @@ juce::AudioProcessorEditor* QuorvitAudioProcessor::createEditor()
 
 void QuorvitAudioProcessor::reset()
 {
-    oversampler->reset();
+    engine.resetOversampler();
 }
 
 bool QuorvitAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -119,7 +116,7 @@ void QuorvitAudioProcessor::setCurrentPresetName (const juce::String& newName)
 void QuorvitAudioProcessor::setupEngineForSampleRate (double sampleRate)
 {
     lastSampleRate = sampleRate;
-    prepareEngine (hqActive ? sampleRate * 2.0 : sampleRate);
+    prepareEngine (engine.isHqActive() ? sampleRate * 2.0 : sampleRate);
     updateEngine();
     reset();
 }
@@ -130,7 +127,10 @@ void QuorvitAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     monoLayout = juce::jmin (channelsOf (getBus (true, 0)), channelsOf (getBus (false, 0))) == 1;
 
     dryBuffer.setSize (2, maximumExpectedSamplesPerBlock, false, false, false);
-    oversampler->initProcessing ((size_t) juce::jmax (1, maximumExpectedSamplesPerBlock));
+    // Sizes every engine buffer for twice this rate, so that the HQ switch inside
+    // the audio callback only re-initialises; prepares the oversampler.
+    maximumBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    engine.allocate (sampleRate, maximumBlockSize);
 
     if (firstPreparePending.load())
     {
@@ -165,9 +165,14 @@ void QuorvitAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const bool stereo = numIn == 2 && numOut == 2;
 
     if (! buffer.hasBeenCleared())
+    {
         for (int channel = juce::jmin (numIn, 2); channel < numOut; ++channel)
             buffer.clear (channel, 0, numSamples);
 
+        sanitiseInput (buffer, juce::jmin (numIn, 2));
+    }
+
+    hostTempo = readHostTempo();
     updateEngine();
 
     // Keeps the allocation while the block fits what prepareToPlay sized.
@@ -199,41 +204,6 @@ void QuorvitAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
-
-//==============================================================================
-// Engine seams. Until the analog model is wired in, the engine passes audio
-// through and the control update keeps the state the parameter texts show.
-
-void QuorvitAudioProcessor::prepareEngine (double) {}
-
-void QuorvitAudioProcessor::updateEngine() noexcept
-{
-    const bool hqRequested = parameters[HQ]->getValue() != 0.0f;
-    if (hqRequested != hqActive)
-    {
-        hqActive = hqRequested;
-        oversampler->reset();
-        prepareEngine (hqActive ? 2.0 * lastSampleRate : lastSampleRate);
-    }
-
-    if (! parametersChanged.exchange (false, std::memory_order_acq_rel))
-        return;
-
-    const auto circuitIndex = (int) std::nearbyint (parameters[MODS]->getPlainValue());
-    if (circuitIndex != lastCircuitIndex)
-    {
-        circuitName.store ("Default", std::memory_order_release);
-        lastCircuitIndex = circuitIndex;
-    }
-
-    syncActive.store (parameters[SYNC]->getValue() > 0.5f, std::memory_order_relaxed);
-    chorusDivisionIndex.store (syncDivisionIndexFor (parameters[CHINT]->getValue()), std::memory_order_relaxed);
-    vibratoDivisionIndex.store (syncDivisionIndexFor (parameters[VIBRATE]->getValue()), std::memory_order_relaxed);
-}
-
-void QuorvitAudioProcessor::processEngine (juce::dsp::AudioBlock<float>&) noexcept {}
-
-void QuorvitAudioProcessor::processOutputStage (juce::AudioBuffer<float>&, int) noexcept {}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

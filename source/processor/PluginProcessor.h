@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/ChorusEngine.h"
 #include "processor/FloatParameter.h"
 #include "processor/ParameterTable.h"
 
@@ -105,6 +106,23 @@ public:
     int getLoadedVersionMinor() const noexcept { return loadedVersionMinor.load(); }
     int getLoadedVersionRevision() const noexcept { return loadedVersionRevision.load(); }
     bool isFirstPreparePending() const noexcept { return firstPreparePending.load(); }
+
+    //==============================================================================
+    // Engine state read by the editor (any thread) and by tools and tests.
+    float getLfoIndicator() const noexcept { return engine.getLfoIndicator(); }
+    float getLevelIndicator() const noexcept { return engine.getLevelIndicator(); }
+    /** The HQ state in force in the audio path. */
+    bool isHqActive() const noexcept { return hqActiveFlag.load (std::memory_order_relaxed); }
+    /** Tempo used by synchronised rates in the last control update, in BPM. */
+    float getSyncTempo() const noexcept { return syncTempoInUse.load (std::memory_order_relaxed); }
+    /** Tempo used when the host reports none (offline renders pass theirs here).
+        Call before processing, not concurrently with it. */
+    void setFallbackTempo (double bpm) noexcept;
+    /** Reseeds the engine's dither and LFO random sources for a reproducible run.
+        Call before processing, not concurrently with it. */
+    void setEngineRandomSeed (juce::int64 seed) noexcept { engine.setRandomSeed (seed); }
+    /** The engine, for tests. Audio thread only once processing has started. */
+    Zem_ChorusEngine& getEngineForTesting() noexcept { return engine; }
     bool wasStateLoadedBeforeFirstPrepare() const noexcept { return stateLoadedBeforeFirstPrepare.load(); }
 
 private:
@@ -120,6 +138,11 @@ private:
     void processOutputStage (juce::AudioBuffer<float>& buffer, int numChannelsToMix) noexcept;
 
     void setupEngineForSampleRate (double sampleRate);
+    /** Non-finite input samples become 0 and the rest are limited to
+        ±maxInputMagnitude, before the dry copy and the engine see them. */
+    static void sanitiseInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    /** The play head's tempo when the host reports one, else the fallback. Audio thread. */
+    float readHostTempo() noexcept;
     void createParameters();
 
     //==============================================================================
@@ -154,8 +177,19 @@ private:
     std::atomic<int> loadedVersionMajor { 0 }, loadedVersionMinor { 0 }, loadedVersionRevision { 0 };
 
     bool monoLayout = false;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    bool hqActive = false;
+
+    // The analog model (voices, oversampler, dry-path compensation, Mix and Power).
+    Zem_ChorusEngine engine;
+    std::atomic<bool> hqActiveFlag { false };
+    int maximumBlockSize = 0;
+
+    // Synchronised rates: 4/4, quarter-note beats, at the host's tempo when it
+    // reports one. The fallback tempo applies otherwise.
+    static constexpr int signatureNumerator = 4, signatureDenominator = 4;
+    std::atomic<float> fallbackTempo { 120.0f };
+    std::atomic<float> syncTempoInUse { 120.0f };
+    float hostTempo = 120.0f;         // audio thread: read once per block
+    float appliedTempo = 120.0f;      // tempo of the last full control update
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvitAudioProcessor)
 };

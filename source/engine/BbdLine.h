@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/BbdChip.h"
+#include "engine/Filters.h"
+#include "engine/RandomSource.h"
+
+#include <array>
+#include <vector>
+
+/** The wet path of one voice: a modulated delay buffer imitating a bucket-brigade
+    chip, with stage-rate-tracking anti-alias filtering, DC removal, quantisation
+    with dither, a small polynomial distortion and the optional vintage curve.
+
+    reserve() and a first prepare() at a new maximum rate allocate; every other
+    call is real-time safe. setDelayTime() then process() once per sample, on the
+    audio thread. */
+class Zem_BbdLine
+{
+public:
+    static constexpr std::array<double, 4> sectionQ { 0.50979558, 0.60134489, 0.89997622, 2.5629154 };
+    static constexpr float quantMix = 0.25f;
+
+    /** Makes room for the buffer at rates up to maxSampleRate so that later
+        preparations at or below it never allocate. Not real-time safe. */
+    void reserve (double maxSampleRate);
+
+    /** Sizes and clears the buffer, clears the anti-alias states, sets every
+        coefficient. One-pole states, the dither sequence and the delay smoother's
+        target survive. Allocates only beyond the reserved size. */
+    void prepare (double newSampleRate, const Zem_BbdChip& chip);
+
+    /** Delay in milliseconds, once per sample before process(). */
+    void setDelayTime (float delayMs) noexcept;
+
+    float process (float x) noexcept;
+
+    void setVintageCurve (bool on) noexcept { vintageCurve = on; }
+    bool isVintageCurve() const noexcept { return vintageCurve; }
+
+    Zem_RandomSource& getRandom() noexcept { return random; }
+
+    // Read-only views for tests and the editor.
+    int getBufferLength() const noexcept { return bufferLength; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+    int getLevels() const noexcept { return levels; }
+    float getDistortion() const noexcept { return distortion; }
+    bool isRd5106aRule() const noexcept { return isRd5106a; }
+    float getDelayTarget() const noexcept { return delayTarget; }
+    float getStageStep() const noexcept { return stageStep; }
+    float getAntiAliasCutoff() const noexcept { return (float) antiAlias[0].cutoff; }
+    const std::vector<float>& getBuffer() const noexcept { return buffer; }
+
+    /** The line's pure per-sample stages, exposed for table tests. */
+    static float distort (float y, float k) noexcept
+    {
+        return (y - (y * y) * (k * 0.125f) - ((y * y) * y) * (k * 0.0625f)) * 0.5f;
+    }
+
+    static float applyVintageCurve (float z) noexcept
+    {
+        float t = (z + 1.0f) * 7.5f;
+        t = t < 0.0f ? 0.0f : (t > 15.0f ? 15.0f : t);
+        return (t - (0.8f - 0.8f / (t + 1.0f))) * 0.13333334f - 0.90588f;
+    }
+
+    /** Quantised-and-mixed value y for a read value and two dither draws. */
+    static float quantise (float value, float r1, float r2, int numLevels) noexcept
+    {
+        const float L = (float) numLevels;
+        const float half = L * 0.5f - 1.0f;
+        const float maxCode = tessaline::numerics::roundHalfUp (half);
+        float q = tessaline::numerics::roundHalfUp ((value + (r1 + r2) * 2.0f / L) * half);
+        q = q < -maxCode ? -maxCode : (q > maxCode ? maxCode : q);
+        const float qv = q / half;
+        return qv * quantMix + value * (1.0f - quantMix);
+    }
+
+private:
+    void setAntiAliasCutoff (float cutoffHz) noexcept;
+
+    double sampleRate = 44100.0;
+    float invSampleRate = (float) (1.0 / 44100.0);
+    float ceiling = 19000.0f;
+    float stageStep = 0.0f;
+    float delayTarget = 0.0f;
+    Zem_Smoother delaySmoother;
+
+    std::vector<float> buffer;
+    int bufferLength = 0;
+    int writeIndex = 0;
+
+    Zem_RandomSource random;
+    int levels = 65536;
+
+    std::array<Zem_SvfLowpass, 4> antiAlias {};
+    float lastAntiAliasCutoff = -1.0f;   // limited corner the sections were last set to
+
+    Zem_OnePole preLow1, preLow2, dcTracker, postLow1, postLow2;
+
+    float filterBaseHz = 10000.0f;
+    float maxDelayMs = 25.6f;
+    int stages = 512;
+    float distortion = 0.0f;
+    bool isRd5106a = false;
+    bool vintageCurve = false;
+};

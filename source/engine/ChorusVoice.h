@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/BbdLine.h"
+#include "engine/InputStage.h"
+#include "engine/QuadratureOsc.h"
+
+/** One channel of the pedal: input stage, BBD line swept by the chorus (triangle)
+    or vibrato (sine) LFO, output weights, make-up and fade-in.
+    reserve() allocates; prepare() allocates only beyond the reserved rate;
+    processSample() is real-time safe. */
+struct Zem_ChorusVoice
+{
+    struct Range
+    {
+        float start, end;
+    };
+
+    static constexpr Range chorusRangeMs { 1.23f, 4.1f };
+    static constexpr Range vibratoRangeMs { 1.54f, 2.56f };
+
+    Zem_InputStage inputStage;
+    Zem_BbdLine line;
+    Zem_QuadratureOsc chorusOsc, vibratoOsc;
+
+    bool vibratoMode = false;
+    Zem_Smoother depthSmoother;    // 100 Hz; 1 in chorus mode, the vibrato depth otherwise
+    Zem_Smoother makeupSmoother;   // 10 Hz output make-up gain
+    float weightMix = 0.0f, weightDry = 0.0f, weightWet = 0.0f;
+    float inputGain = 1.0f, outputGain = 1.0f;
+
+    bool fadeActive = false;
+    int fadeCount = 0;
+    int fadeLength = 441;
+    float fadeStep = 1.0f / 441.0f;
+
+    float lfoIndicator = 0.0f;
+
+    void reserve (double maxSampleRate) { line.reserve (maxSampleRate); }
+    void prepare (double sampleRate);
+
+    void restartFade() noexcept
+    {
+        fadeActive = true;
+        fadeCount = 0;
+    }
+
+    float processSample (float in) noexcept
+    {
+        const float x = in * inputGain;
+
+        chorusOsc.renderShape (Zem_QuadratureOsc::triangle);
+        vibratoOsc.renderShape (Zem_QuadratureOsc::sine);
+
+        const double lfo = vibratoMode ? vibratoOsc.getOutputValue() : chorusOsc.getOutputValue();
+        const float w = (float) ((lfo + 1.0) * 0.5);
+        lfoIndicator = w;
+
+        const Range range = vibratoMode ? vibratoRangeMs : chorusRangeMs;
+        const float depth = depthSmoother.next();
+        const float wl = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
+        line.setDelayTime (depth * (range.start + (range.end - range.start) * wl));
+
+        const float makeup = makeupSmoother.next();
+        const auto stage = inputStage.process (x);
+        const float wet = line.process (stage.feed);
+
+        float fade = 1.0f;
+        if (fadeActive)
+        {
+            fadeCount = fadeCount + 1;
+            if (fadeCount >= fadeLength)
+                fadeActive = false;
+            fade = (float) fadeCount * fadeStep;
+        }
+
+        const float dry = stage.dry;
+        return (0.68f * (dry + wet) * weightMix + 0.931507f * dry * weightDry + wet * weightWet)
+               * 0.2f * makeup * fade * outputGain;
+    }
+};
+
+/** Latency compensation of the untouched input while the engine is oversampled.
+    reserve() allocates; prepare(), read() and write() are real-time safe. */
+struct Zem_FractionalDelay
+{
+    std::vector<float> buffer;
+    int size = 0;
+    int writeIndex = 0;
+
+    void reserve (double maxSampleRate) { buffer.reserve ((size_t) std::max (0, sizeFor (maxSampleRate))); }
+
+    static int sizeFor (double sampleRate) noexcept { return (int) (10.0 * sampleRate * 0.001); }
+
+    void prepare (double sampleRate)
+    {
+        size = std::max (0, sizeFor (sampleRate));
+        buffer.assign ((size_t) size, 0.0f);   // no allocation within the reserve
+        writeIndex = 0;
+    }
+
+    /** Reads before the write of the same sample: the effective delay is L + 1. */
+    float read (float latency) const noexcept
+    {
+        float pos = (float) writeIndex - latency;
+        if (pos >= (float) size) pos -= (float) size;
+        if (pos < 0.0f) pos += (float) size;
+        const int ip = (int) pos;
+        int i0 = ip - 1, i1 = ip;
+        while (i0 >= size) i0 -= size;
+        while (i0 < 0) i0 += size;
+        while (i1 >= size) i1 -= size;
+        while (i1 < 0) i1 += size;
+        const float frac = pos - (float) ip;
+        return (1.0f - frac) * buffer[(size_t) i0] + frac * buffer[(size_t) i1];
+    }
+
+    void write (float x) noexcept
+    {
+        const int i = writeIndex % size;
+        buffer[(size_t) i] = x;
+        writeIndex = i + 1;
+    }
+};

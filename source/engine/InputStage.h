@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/Filters.h"
+
+#include <initializer_list>
+
+/** The preamp half of a voice: drive, optional asymmetric soft clipper, level,
+    DC block, fixed gain with supply rails, band limit (the BBD feed) and the dry
+    branch's highpasses, plus the level LED's envelope. prepare() and process()
+    are real-time safe. */
+struct Zem_InputStage
+{
+    struct Output
+    {
+        float dry, feed;
+    };
+
+    bool softClip = false;
+    bool cleanMode = false;
+
+    Zem_Smoother levelSmoother, driveSmoother;
+
+    float upperKnee = 0.7f, upperLimit = 1.3f, upperCurve = 0.8333333f;
+    float lowerKnee = -0.83f, lowerLimit = -1.17f, lowerCurve = 1.4705881f;
+
+    Zem_OnePole dcBlock, bandLimit, dryHigh1, dryHigh2;
+    double gain = 48.0;
+    double railHigh = 11.05, railLow = -10.79;
+
+    float attackCoeff = 0.0f, releaseCoeff = 0.0f;
+    float envelope = 0.0f;
+    float levelIndicator = 0.0f;
+
+    void prepare (double sampleRate) noexcept;
+
+    /** The soft clipper's curve for h = e × 1.1307693 (before the × 13). */
+    float clipCurve (float h) const noexcept
+    {
+        if (h > upperLimit) return 1.0f;
+        if (h < lowerLimit) return -1.0f;
+        if (h < lowerKnee)  return (h - lowerLimit) * (h - lowerLimit) * lowerCurve - 1.0f;
+        if (h > upperKnee)  return 1.0f - (upperLimit - h) * (upperLimit - h) * upperCurve;
+        return h;
+    }
+
+    Output process (float x) noexcept
+    {
+        const float level = levelSmoother.next();
+        const float drive = driveSmoother.next();
+
+        float e = drive * x;
+        if (softClip)
+            e = clipCurve (e * 1.1307693f) * 13.0f;
+
+        float s = level * e;
+        s = s - dcBlock.lowpass (s);
+
+        float y = (float) ((double) s * gain);
+        if (! cleanMode)
+        {
+            const float high = (float) railHigh, low = (float) railLow;
+            y = y < high ? y : high;
+            if (y < low)
+                y = low;
+        }
+
+        const float feed = bandLimit.lowpass (y);
+        const float dry = dryHigh2.highpass (dryHigh1.highpass (feed)) * 0.39726f;
+
+        followEnvelope (dry * 0.287671f);
+        return { dry, feed };
+    }
+
+    void followEnvelope (float v) noexcept
+    {
+        if (std::isnan (envelope))
+            envelope = 0.0f;
+
+        if (! std::isnan (v))
+        {
+            const float coeff = v > envelope ? attackCoeff : releaseCoeff;
+            envelope = (float) ((double) (envelope * coeff) + (double) v * (1.0 - (double) coeff));
+            if (std::isnan (envelope))
+                envelope = 0.0f;
+        }
+
+        levelIndicator = envelope >= 0.3f ? envelope : 0.0f;
+    }
+};
