@@ -1,0 +1,90 @@
+// Golden renders: short signals through the real processor in each mode, at the
+// three host rates, compared sample by sample with small stored fixtures.
+// TESSALINE_REGENERATE_GOLDENS=1 rewrites the fixtures (review the diff!).
+
+#include "support/RenderSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaline;
+using namespace tessaline::test;
+
+namespace
+{
+struct GoldenCase
+{
+    const char* name;
+    double sampleRate;
+    bool mono;
+    Settings settings;
+};
+
+const std::vector<GoldenCase>& goldenCases()
+{
+    static const std::vector<GoldenCase> cases {
+        { "chorus_default_44k", 44100.0, false, {} },
+        { "vibrato_48k", 48000.0, false, { { CHVIB, 0.0f }, { VIBDEP, 80.0f }, { VIBRATE, 70.0f } } },
+        { "hq_chorus_44k", 44100.0, false, { { HQ, 1.0f }, { CHINT, 90.0f } } },
+        { "hq_stereo_spread_96k", 96000.0, false, { { HQ, 1.0f }, { STEREO, 1.0f }, { SPREAD, 80.0f }, { MIX, 70.0f } } },
+        { "clean_preamp_clip_48k", 48000.0, false, { { VINT, 0.0f }, { INSW, 0.0f }, { IGAIN, 6.0f }, { INLEV, 60.0f } } },
+        { "mono_normal_sync_44k", 44100.0, true, { { VINT, 1.0f }, { SYNC, 1.0f }, { CHINT, 100.0f }, { OGAIN, -3.0f } } },
+        { "preamp_only_96k", 96000.0, false, { { FXMODE, 0.0f }, { INSW, 0.0f } } },
+        { "hq_vibrato_vintage0_48k", 48000.0, false, { { HQ, 1.0f }, { CHVIB, 0.0f }, { VINT, 0.0f }, { VIBDEP, 100.0f } } },
+    };
+    return cases;
+}
+
+constexpr int goldenLength = 2048;
+
+juce::File fixtureFor (const GoldenCase& c)
+{
+    return juce::File (TESSALINE_TEST_DATA_DIR).getChildFile ("golden").getChildFile (juce::String (c.name) + ".f32");
+}
+
+std::vector<float> interleave (const Signal& s)
+{
+    std::vector<float> data;
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        data.push_back (s.left[i]);
+        data.push_back (s.right[i]);
+    }
+    return data;
+}
+} // namespace
+
+class EngineGolden : public ::testing::TestWithParam<size_t> {};
+
+TEST_P (EngineGolden, MatchesTheStoredRender)
+{
+    const auto& c = goldenCases()[GetParam()];
+    RenderOptions options;
+    options.sampleRate = c.sampleRate;
+    options.mono = c.mono;
+    options.blockSize = 128;
+    const auto out = interleave (render (makeTestSignal (goldenLength, c.sampleRate, 0.6f), c.settings, options));
+
+    const auto file = fixtureFor (c);
+    if (juce::SystemStats::getEnvironmentVariable ("TESSALINE_REGENERATE_GOLDENS", {}) == "1")
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (out.data(), out.size() * sizeof (float)));
+        GTEST_SKIP() << "regenerated " << file.getFullPathName();
+    }
+
+    juce::MemoryBlock stored;
+    ASSERT_TRUE (file.loadFileAsData (stored)) << "missing fixture " << file.getFullPathName();
+    ASSERT_EQ (stored.getSize(), out.size() * sizeof (float));
+    const auto* expected = static_cast<const float*> (stored.getData());   // little-endian float32, L R interleaved
+
+    float worst = 0.0f;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (out[i]));
+        worst = std::max (worst, std::abs (out[i] - expected[i]));
+    }
+    EXPECT_LE (worst, 1.0e-6f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, EngineGolden, ::testing::Range<size_t> (0, 8),
+                          [] (const testing::TestParamInfo<size_t>& param) { return std::string (goldenCases()[param.param].name); });
