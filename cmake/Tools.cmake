@@ -8,3 +8,14 @@ add_executable(tessaline-artgen
     tools/artgen/Art.cpp
     tools/artgen/PngWriter.cpp)
 target_link_libraries(tessaline-artgen PRIVATE Tessaline tessaline_engine tessaline_warnings)
+
+# tessaline-render: offline renders of audio files through the processor.
+add_library(tessaline_render_options STATIC tools/render/RenderOptions.cpp)
+target_include_directories(tessaline_render_options PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}
+    $<TARGET_PROPERTY:Tessaline,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tessaline_render_options PUBLIC $<TARGET_PROPERTY:Tessaline,COMPILE_DEFINITIONS>)
+target_link_libraries(tessaline_render_options PUBLIC Tessaline PRIVATE tessaline_warnings juce::juce_recommended_config_flags)
+
+add_executable(tessaline-render tools/render/RenderMain.cpp)
+target_link_libraries(tessaline-render PRIVATE tessaline_render_options Tessaline tessaline_engine tessaline_warnings)

@@ -1,0 +1,251 @@
+#include "tools/render/RenderOptions.h"
+
+namespace tessaline::render
+{
+namespace
+{
+// The words a switch accepts, for plain 1 (first list) and plain 0 (second list).
+struct SwitchWords
+{
+    juce::StringArray on, off;
+    juce::String shownOn = "on", shownOff = "off";
+};
+
+SwitchWords wordsFor (const ParameterSpec& spec)
+{
+    SwitchWords words { { "on", "1", "true", "yes" }, { "off", "0", "false", "no" } };
+    switch (spec.textForm)
+    {
+        case TextForm::effectNormal:  words.shownOn = "effect"; words.shownOff = "normal";  break;
+        case TextForm::chorusVibrato: words.shownOn = "chorus"; words.shownOff = "vibrato"; break;
+        case TextForm::normalPreamp:  words.shownOn = "normal"; words.shownOff = "preamp";  break;
+        case TextForm::onOff:
+        case TextForm::chorusRate:
+        case TextForm::vibratoRate:
+        case TextForm::wholeNumber:
+        case TextForm::circuitName:
+        case TextForm::oneDecimal:    break;
+    }
+    words.on.addIfNotAlreadyThere (words.shownOn);
+    words.off.addIfNotAlreadyThere (words.shownOff);
+    return words;
+}
+
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return false;
+    const auto s = trimmed.toStdString();
+    char* end = nullptr;
+    value = std::strtod (s.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite (value);
+}
+
+juce::String formatRange (const ParameterSpec& spec)
+{
+    return juce::String (spec.start, 0) + " .. " + juce::String (spec.end, 0);
+}
+} // namespace
+
+juce::String parseSetting (const juce::String& text, ParameterIndex& index, float& plain)
+{
+    const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim().toUpperCase();
+    if (! text.containsChar ('=') || id.isEmpty())
+        return "expected ID=VALUE, got \"" + text + "\"";
+    const auto valueText = text.fromFirstOccurrenceOf ("=", false, false).trim();
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        const auto& spec = parameterTable[i];
+        if (id != spec.id)
+            continue;
+        index = (ParameterIndex) i;
+
+        if (spec.isSwitch)
+        {
+            const auto words = wordsFor (spec);
+            const auto lower = valueText.toLowerCase();
+            // VINT's plain range is 0 … 2: "on" is 2, and the numbers 0, 1, 2 are taken as given.
+            const float onValue = spec.end;
+            if (words.on.contains (lower) && ! (index == VINT && lower == "1")) { plain = onValue; return {}; }
+            if (words.off.contains (lower)) { plain = spec.start; return {}; }
+            double number = 0.0;
+            if (index == VINT && parseNumber (valueText, number) && (number == 0.0 || number == 1.0 || number == 2.0))
+            {
+                plain = (float) number;
+                return {};
+            }
+            return juce::String ("invalid value \"") + valueText + "\" for " + spec.id + " (use "
+                   + words.shownOn + "/" + words.shownOff + (index == VINT ? ", or 0, 1, 2)" : ")");
+        }
+
+        double number = 0.0;
+        const auto numberText = valueText.trimCharactersAtEnd ("%dBb ").trim();
+        if (! parseNumber (numberText, number))
+            return juce::String ("invalid number \"") + valueText + "\" for " + spec.id;
+        if (number < spec.start || number > spec.end)
+            return juce::String ("value ") + valueText + " out of range for " + spec.id + " (" + formatRange (spec)
+                   + (juce::String (spec.label).isEmpty() ? juce::String() : " " + juce::String (spec.label)) + ")";
+        plain = (float) number;
+        return {};
+    }
+
+    return "unknown parameter ID \"" + id + "\" (see --list)";
+}
+
+ParseResult parseArguments (const juce::StringArray& args)
+{
+    ParseResult result;
+    auto& o = result.options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto needValue = [&] (juce::String& value) {
+            if (i + 1 >= args.size())
+            {
+                result.error = arg + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        juce::String value;
+
+        if (arg == "-h" || arg == "--help")
+            o.showHelp = true;
+        else if (arg == "--list")
+            o.listParameters = true;
+        else if (arg == "--set" || arg == "-s")
+        {
+            if (! needValue (value)) return result;
+            ParameterIndex index {};
+            float plain = 0.0f;
+            result.error = parseSetting (value, index, plain);
+            if (! result.error.isEmpty()) return result;
+            o.values.emplace_back (index, plain);
+        }
+        else if (arg == "--preset")
+        {
+            if (! needValue (value)) return result;
+            o.presetPath = value;
+        }
+        else if (arg == "--block-size")
+        {
+            if (! needValue (value)) return result;
+            double n = 0;
+            if (! parseNumber (value, n) || n < 1 || n > 65536 || n != std::floor (n))
+            {
+                result.error = "block size must be a whole number from 1 to 65536";
+                return result;
+            }
+            o.blockSize = (int) n;
+        }
+        else if (arg == "--tempo")
+        {
+            if (! needValue (value)) return result;
+            double bpm = 0;
+            if (! parseNumber (value, bpm) || bpm < 1.0 || bpm > 999.0)
+            {
+                result.error = "tempo must be a number of BPM from 1 to 999";
+                return result;
+            }
+            o.tempo = bpm;
+        }
+        else if (arg == "--seed")
+        {
+            if (! needValue (value)) return result;
+            double seed = 0;
+            if (! parseNumber (value, seed) || seed != std::floor (seed) || std::abs (seed) > 9.0e15)
+            {
+                result.error = "seed must be a whole number";
+                return result;
+            }
+            o.seed = (juce::int64) seed;
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+        {
+            result.error = "unknown option " + arg;
+            return result;
+        }
+        else
+            positional.add (arg);
+    }
+
+    if (o.showHelp || o.listParameters)
+        return result;
+
+    if (positional.size() != 2)
+    {
+        result.error = positional.size() < 2 ? "an input and an output file are needed" : "too many file arguments";
+        return result;
+    }
+    o.inputPath = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]).getFullPathName();
+    o.outputPath = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]).getFullPathName();
+    if (! o.presetPath.isEmpty())
+    {
+        const auto preset = juce::File::getCurrentWorkingDirectory().getChildFile (o.presetPath);
+        if (! preset.existsAsFile())
+        {
+            result.error = "preset file not found: " + preset.getFullPathName();
+            return result;
+        }
+        const auto xml = juce::parseXML (preset);
+        if (xml == nullptr || ! xml->hasTagName ("Tessaline_Preset"))
+        {
+            result.error = "not a Tessaline preset: " + preset.getFullPathName();
+            return result;
+        }
+        o.presetPath = preset.getFullPathName();
+    }
+    return result;
+}
+
+juce::String usage()
+{
+    return "Usage: tessaline-render [options] INPUT OUTPUT\n"
+           "Renders INPUT (WAV or AIFF, mono or stereo) through Tessaline into OUTPUT (.wav, .aif, .aiff).\n"
+           "\n"
+           "  --set ID=VALUE     set a parameter in its shown units, e.g. --set CHINT=75 --set IGAIN=-6\n"
+           "                     --set HQ=on --set VINT=2 (repeatable; applied after --preset)\n"
+           "  --preset FILE      load a preset file (.svp) first\n"
+           "  --block-size N     processing block size in samples (default 512)\n"
+           "  --tempo BPM        tempo for SYNC (default 120)\n"
+           "  --seed N           seed the dither for a reproducible render (default: random)\n"
+           "  --list             list the parameters with their ranges and defaults\n"
+           "  -h, --help         show this help";
+}
+
+juce::String parameterList()
+{
+    juce::String text;
+    text << juce::String ("ID").paddedRight (' ', 9) << juce::String ("Name").paddedRight (' ', 18)
+         << juce::String ("Range").paddedRight (' ', 22) << "Default\n";
+    for (const auto& spec : parameterTable)
+    {
+        juce::String range, def;
+        if (spec.isSwitch)
+        {
+            const auto words = wordsFor (spec);
+            range = words.shownOn + " / " + words.shownOff;
+            def = spec.defaultPlain > 0.5f ? words.shownOn : words.shownOff;
+            if (juce::String (spec.id) == "VINT")
+            {
+                range = "0, 1, 2 (on = 2, off = 0)";
+                def = juce::String (spec.defaultPlain, 0);
+            }
+        }
+        else
+        {
+            range = formatRange (spec) + (juce::String (spec.label).isEmpty() ? juce::String() : " " + juce::String (spec.label));
+            def = juce::String (spec.defaultPlain, 0) + (juce::String (spec.label).isEmpty() ? juce::String() : " " + juce::String (spec.label));
+        }
+        text << juce::String (spec.id).paddedRight (' ', 9) << juce::String (spec.name).paddedRight (' ', 18)
+             << range.paddedRight (' ', 22) << def << "\n";
+    }
+    return text;
+}
+
+} // namespace tessaline::render
