@@ -30,9 +30,97 @@ public:
     void prepare (double newSampleRate, const Zem_BbdChip& chip);
 
     /** Delay in milliseconds, once per sample before process(). */
-    void setDelayTime (float delayMs) noexcept;
+    void setDelayTime (float delayMs) noexcept { setAntiAliasCutoff (updateDelay (delayMs)); }
 
-    float process (float x) noexcept;
+    float process (float x) noexcept
+    {
+        const float delay = nextDelay();
+        return readStep (writeValue (x), delay);
+    }
+
+    //==============================================================================
+    // The same per-sample work split into its independent parts, so a block can run
+    // each part over several samples in turn (more overlap, identical results):
+    // setDelayTime(d) = setAntiAliasCutoff(updateDelay(d)); process(x) = nextDelay(),
+    // then readStep(writeValue(x), delay) with the corner of that sample in force.
+
+    /** setDelayTime's delay, stage-rate and smoother-target part. Returns the
+        anti-alias corner for this sample, already limited to [1, ceiling]. */
+    float updateDelay (float delayMs) noexcept
+    {
+        // NaN reads as the minimum. The engine never asks for more than 4.1 ms; the
+        // upper limit (the chip's longest delay, half the buffer) only keeps the
+        // read inside the buffer whatever a caller passes.
+        float d = delayMs > 0.1f ? delayMs : 0.1f;
+        if (d > maxDelayMs)
+            d = maxDelayMs;
+
+        const float stageRate = (float) (2 * stages) / (d * 0.001f);
+        stageStep = invSampleRate * stageRate;
+
+        delayTarget = (float) ((double) d * sampleRate * 0.001);
+        delaySmoother.target = delayTarget;
+
+        float cutoff = isRd5106a ? stageRate * 0.16666667f : stageStep * (filterBaseHz * 0.5f);
+        if (cutoff < 1.0f)
+            cutoff = 1.0f;
+        else if (cutoff > ceiling)
+            cutoff = ceiling;
+        return Zem_SvfLowpass::limitCutoff (cutoff, ceiling);
+    }
+
+    /** Sets the four sections to a corner; an unchanged corner costs one compare. */
+    void setAntiAliasCutoff (float limitedCutoff) noexcept
+    {
+        if (limitedCutoff != lastAntiAliasCutoff)
+            recomputeAntiAlias (limitedCutoff);
+    }
+
+    /** The working delay of this sample (steps the 100 Hz smoother). */
+    float nextDelay() noexcept { return delaySmoother.next(); }
+
+    /** The band-limited, DC-free value this sample writes into the buffer. */
+    float writeValue (float x) noexcept
+    {
+        const float u = preLow2.lowpass (preLow1.lowpass (x));
+        float f = u;
+        for (auto& section : antiAlias)
+            f = section.process (f);
+        const float lf = dcTracker.lowpass (f);
+        return f - lf;
+    }
+
+    /** Reads at the working delay, quantises with dither, writes `written`, and
+        returns the distorted, filtered wet sample. */
+    float readStep (float written, float delay) noexcept
+    {
+        // Read before write: the effective delay is delay + 1 samples.
+        float pos = (float) writeIndex - delay;
+        if (pos < 0.0f)
+            pos += (float) bufferLength;
+        const int ip = (int) pos;
+        int i0 = ip - 1, i1 = ip;
+        while (i0 >= bufferLength) i0 -= bufferLength;
+        while (i0 < 0) i0 += bufferLength;
+        while (i1 >= bufferLength) i1 -= bufferLength;
+        while (i1 < 0) i1 += bufferLength;
+        const float frac = pos - (float) ip;
+        const float value = (1.0f - frac) * buffer[(size_t) i0] + frac * buffer[(size_t) i1];
+
+        const float r1 = random.nextFloat();
+        const float r2 = random.nextFloat();
+        const float y = quantise (value, r1, r2, levels);
+
+        buffer[(size_t) writeIndex] = written;
+        if (++writeIndex >= bufferLength)
+            writeIndex = 0;
+
+        float z = distort (y, distortion);
+        if (vintageCurve)
+            z = applyVintageCurve (z);
+
+        return postLow2.lowpass (postLow1.lowpass (z));
+    }
 
     void setVintageCurve (bool on) noexcept { vintageCurve = on; }
     bool isVintageCurve() const noexcept { return vintageCurve; }
@@ -76,7 +164,7 @@ public:
     }
 
 private:
-    void setAntiAliasCutoff (float cutoffHz) noexcept;
+    void recomputeAntiAlias (float limitedCutoff) noexcept;
 
     double sampleRate = 44100.0;
     float invSampleRate = (float) (1.0 / 44100.0);

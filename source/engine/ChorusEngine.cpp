@@ -151,29 +151,52 @@ void Zem_ChorusEngine::applyControls (const Controls& c) noexcept
     mixSmoother.target = c.mix;
 }
 
+namespace
+{
+/** Runs the voices over the channels in short slices, each step of the voice over
+    the whole slice (and across the voices) before the next: the steps exchange no
+    data backwards, so the result is the per-sample result, with far more overlap. */
+template <size_t NumVoices>
+void runVoicesInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* channels, size_t numSamples) noexcept
+{
+    constexpr size_t sliceLength = 32;
+    Zem_ChorusVoice::SampleState state[NumVoices][sliceLength];
+
+    for (size_t start = 0; start < numSamples; start += sliceLength)
+    {
+        const size_t n = std::min (sliceLength, numSamples - start);
+
+        for (size_t i = 0; i < n; ++i)
+            for (size_t v = 0; v < NumVoices; ++v)
+                voices[v].controlStep (channels[v][start + i], state[v][i]);
+
+        for (size_t i = 0; i < n; ++i)
+            for (size_t v = 0; v < NumVoices; ++v)
+            {
+                auto& line = voices[v].line;
+                line.setAntiAliasCutoff (state[v][i].cutoff);
+                state[v][i].written = line.writeValue (state[v][i].feed);
+            }
+
+        for (size_t i = 0; i < n; ++i)
+            for (size_t v = 0; v < NumVoices; ++v)
+                channels[v][start + i] = voices[v].outputStep (state[v][i]);
+    }
+}
+} // namespace
+
 void Zem_ChorusEngine::runVoices (juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto numSamples = block.getNumSamples();
     if (block.getNumChannels() >= 2)
     {
-        // The two voices are independent: running them sample-interleaved gives
-        // the same result as channel after channel, with more overlap.
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-        auto& v0 = voices[0];
-        auto& v1 = voices[1];
-        for (size_t n = 0; n < numSamples; ++n)
-        {
-            left[n] = v0.processSample (left[n]);
-            right[n] = v1.processSample (right[n]);
-        }
+        float* channels[] = { block.getChannelPointer (0), block.getChannelPointer (1) };
+        runVoicesInSlices<2> (voices, channels, numSamples);
     }
     else if (block.getNumChannels() == 1)
     {
-        auto* samples = block.getChannelPointer (0);
-        auto& v0 = voices[0];
-        for (size_t n = 0; n < numSamples; ++n)
-            samples[n] = v0.processSample (samples[n]);
+        float* channels[] = { block.getChannelPointer (0) };
+        runVoicesInSlices<1> (voices, channels, numSamples);
     }
 }
 

@@ -44,38 +44,76 @@ struct Zem_ChorusVoice
         fadeCount = 0;
     }
 
+    /** One sample, all stages in order: the reference form of the voice. */
     float processSample (float in) noexcept
+    {
+        SampleState st;
+        controlStep (in, st);
+        line.setAntiAliasCutoff (st.cutoff);
+        st.written = line.writeValue (st.feed);
+        return outputStep (st);
+    }
+
+    //==============================================================================
+    // processSample split into three steps with no data flowing back between them,
+    // so a block can run each step over several samples (and both voices) in turn.
+
+    /** What one sample carries from step to step. */
+    struct SampleState
+    {
+        float cutoff, delay, makeup, fade, dry, feed, written;
+    };
+
+    /** Input gain, LFOs, delay time, make-up, input stage and fade of one sample. */
+    void controlStep (float in, SampleState& st) noexcept
     {
         const float x = in * inputGain;
 
-        chorusOsc.renderShape (Zem_QuadratureOsc::triangle);
-        vibratoOsc.renderShape (Zem_QuadratureOsc::sine);
-
-        const double lfo = vibratoMode ? vibratoOsc.getOutputValue() : chorusOsc.getOutputValue();
+        // Both oscillators advance every sample; only the one in use needs a value.
+        double lfo;
+        if (vibratoMode)
+        {
+            chorusOsc.advanceOnly (Zem_QuadratureOsc::triangle);
+            vibratoOsc.renderShape (Zem_QuadratureOsc::sine);
+            lfo = vibratoOsc.getOutputValue();
+        }
+        else
+        {
+            chorusOsc.renderShape (Zem_QuadratureOsc::triangle);
+            vibratoOsc.advanceOnly (Zem_QuadratureOsc::sine);
+            lfo = chorusOsc.getOutputValue();
+        }
         const float w = (float) ((lfo + 1.0) * 0.5);
         lfoIndicator = w;
 
         const Range range = vibratoMode ? vibratoRangeMs : chorusRangeMs;
         const float depth = depthSmoother.next();
         const float wl = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
-        line.setDelayTime (depth * (range.start + (range.end - range.start) * wl));
+        st.cutoff = line.updateDelay (depth * (range.start + (range.end - range.start) * wl));
 
-        const float makeup = makeupSmoother.next();
+        st.makeup = makeupSmoother.next();
         const auto stage = inputStage.process (x);
-        const float wet = line.process (stage.feed);
+        st.dry = stage.dry;
+        st.feed = stage.feed;
+        st.delay = line.nextDelay();
 
-        float fade = 1.0f;
+        st.fade = 1.0f;
         if (fadeActive)
         {
             fadeCount = fadeCount + 1;
             if (fadeCount >= fadeLength)
                 fadeActive = false;
-            fade = (float) fadeCount * fadeStep;
+            st.fade = (float) fadeCount * fadeStep;
         }
+    }
 
-        const float dry = stage.dry;
+    /** The BBD read, quantiser, distortion and filters, then the output weights. */
+    float outputStep (const SampleState& st) noexcept
+    {
+        const float wet = line.readStep (st.written, st.delay);
+        const float dry = st.dry;
         return (0.68f * (dry + wet) * weightMix + 0.931507f * dry * weightDry + wet * weightWet)
-               * 0.2f * makeup * fade * outputGain;
+               * 0.2f * st.makeup * st.fade * outputGain;
     }
 };
 

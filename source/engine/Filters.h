@@ -122,14 +122,17 @@ struct Zem_SvfLowpass
         using tessaline::numerics::svfDenormalGuard;
         const double in = input;
         const double e = in - s2;
-        double band = a1 * s1 + a2 * e;
+        const double band = a1 * s1 + a2 * e;
         double low = s2 + a2 * s1 + a3 * e;
-        double n1 = 2.0 * band - s1;
-        double n2 = 2.0 * low - s2;
-        band = (band + svfDenormalGuard) - svfDenormalGuard;
+        const double n1 = 2.0 * band - s1;
+        const double n2 = 2.0 * low - s2;
+        // The band value is flushed too, but with m1 = 0 it never reaches the output.
         low = (low + svfDenormalGuard) - svfDenormalGuard;
         s1 = (n1 + svfDenormalGuard) - svfDenormalGuard;
         s2 = (n2 + svfDenormalGuard) - svfDenormalGuard;
-        return (float) (m0 * in + m1 * band + m2 * low);
+        // out = m0 × in + m1 × band + m2 × low with the lowpass mix (0, 0, 1): for
+        // finite values that is low itself.
+        static_assert (m0 == 0.0 && m1 == 0.0 && m2 == 1.0, "the section is a lowpass");
+        return (float) low;
     }
 };

@@ -66,6 +66,16 @@ public:
         advance (increment);
     }
 
+    /** Advances like renderShape without producing a value: for an oscillator
+        whose output nobody reads this sample (the idle one of a voice). The next
+        renderShape gives the value it would have given. */
+    void advanceOnly (int s) noexcept
+    {
+        if (s == randomSmooth)
+            randomSmoother.next();
+        advance (increment);
+    }
+
     void render() noexcept override { renderShape (shape); }
     void renderScaled (float scale) noexcept override;
     float getOutput() const noexcept override;
