@@ -85,8 +85,8 @@ public:
     juce::String getCircuitName() const { return juce::String (circuitName.load (std::memory_order_acquire)); }
 
     // Indicator values voice 0 publishes for the editor's LEDs, in [0, 1]. Any thread.
-    float getLfoIndicator() const noexcept { return lfoIndicator.load (std::memory_order_relaxed); }
-    float getLevelIndicator() const noexcept { return levelIndicator.load (std::memory_order_relaxed); }
+    float getLfoIndicator() const noexcept { return engine.getLfoIndicator(); }
+    float getLevelIndicator() const noexcept { return engine.getLevelIndicator(); }
 
     //==============================================================================
     // Run-time state read and written by the editor and the preset library.
@@ -109,8 +109,6 @@ public:
 
     //==============================================================================
     // Engine state read by the editor (any thread) and by tools and tests.
-    float getLfoIndicator() const noexcept { return engine.getLfoIndicator(); }
-    float getLevelIndicator() const noexcept { return engine.getLevelIndicator(); }
     /** The HQ state in force in the audio path. */
     bool isHqActive() const noexcept { return hqActiveFlag.load (std::memory_order_relaxed); }
     /** Tempo used by synchronised rates in the last control update, in BPM. */
@@ -164,7 +162,6 @@ private:
     std::atomic<bool> syncActive { false };
     std::atomic<int> chorusDivisionIndex { 0 }, vibratoDivisionIndex { 0 };
     std::atomic<const char*> circuitName { "" };
-    std::atomic<float> lfoIndicator { 0.0f }, levelIndicator { 0.0f };
     int lastCircuitIndex = -1;
 
     juce::AudioBuffer<float> dryBuffer;

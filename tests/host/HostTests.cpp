@@ -154,6 +154,11 @@ TEST_P (HostTest, PassesAudioAndFollowsPower)
         for (int c = 0; c < 2; ++c)
             input.setSample (c, n, 0.25f * std::sin (0.05f * (float) n + (float) c));
 
+    // Let the host take in the values the plug-in announces when it is prepared;
+    // otherwise their echo would arrive after the change below and undo it.
+    buffer.clear();
+    processBlocks (*instance, buffer, 2);
+
     // Power off: once the crossfade settles, the untouched input comes out.
     pluginParameters (*instance)[1]->setValueNotifyingHost (0.0f);
     for (int b = 0; b < 40; ++b)
