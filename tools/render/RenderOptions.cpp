@@ -222,7 +222,7 @@ juce::String parameterList()
 {
     juce::String text;
     text << juce::String ("ID").paddedRight (' ', 9) << juce::String ("Name").paddedRight (' ', 18)
-         << juce::String ("Range").paddedRight (' ', 22) << "Default\n";
+         << juce::String ("Range").paddedRight (' ', 28) << "Default\n";
     for (const auto& spec : parameterTable)
     {
         juce::String range, def;
@@ -243,7 +243,7 @@ juce::String parameterList()
             def = juce::String (spec.defaultPlain, 0) + (juce::String (spec.label).isEmpty() ? juce::String() : " " + juce::String (spec.label));
         }
         text << juce::String (spec.id).paddedRight (' ', 9) << juce::String (spec.name).paddedRight (' ', 18)
-             << range.paddedRight (' ', 22) << def << "\n";
+             << range.paddedRight (' ', 28) << def << "\n";
     }
     return text;
 }
