@@ -46,6 +46,12 @@ set(TESSALINE_SOURCES
     source/processor/EngineControl.cpp
     source/processor/StateDocument.cpp
     source/editor/Assets.cpp
+    source/storage/PluginSettings.cpp
+    source/storage/PresetDialogs.cpp
+    source/storage/PresetLibrary.cpp
+    source/storage/PresetScan.cpp
+    source/storage/ProcessorStorage.cpp
+    source/storage/StorageFiles.cpp
     source/editor/PluginEditor.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})

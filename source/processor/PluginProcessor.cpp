@@ -11,6 +11,8 @@ QuorvitAudioProcessor::QuorvitAudioProcessor()
       // A preset applied later than 200 ms after construction must not count as a host state.
       lastStateLoadTime (juce::Time::getMillisecondCounter() - 10000u)
 {
+    settings = std::make_unique<PluginSettings>();
+
     syncDivisionNames.addTokens (syncDivisionNameList, "|", {});
 
     createParameters();
@@ -27,6 +29,8 @@ QuorvitAudioProcessor::QuorvitAudioProcessor()
 
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    loadSettingsAndStartupPreset();
 }
 
 QuorvitAudioProcessor::~QuorvitAudioProcessor() = default;

@@ -6,6 +6,7 @@
 #include "engine/ChorusEngine.h"
 #include "processor/FloatParameter.h"
 #include "processor/ParameterTable.h"
+#include "storage/PluginSettings.h"
 
 #include <array>
 #include <atomic>
@@ -123,7 +124,17 @@ public:
     Zem_ChorusEngine& getEngineForTesting() noexcept { return engine; }
     bool wasStateLoadedBeforeFirstPrepare() const noexcept { return stateLoadedBeforeFirstPrepare.load(); }
 
+    //==============================================================================
+    // Storage: the per-user settings (folders, editor size, switches). Message thread.
+    PluginSettings& getSettings() noexcept { return *settings; }
+    const PluginSettings& getSettings() const noexcept { return *settings; }
+
 private:
+    /** Construction steps after the parameters have their defaults: reads or creates
+        the settings file, then applies the start-up preset "00 - INIT" when a
+        sub-folder of the presets folder holds one. Defined with the storage code. */
+    void loadSettingsAndStartupPreset();
+
     //==============================================================================
     // Engine seams, all on the audio thread (or inside the host's prepare call).
     /** Turns changed parameters into engine settings, once per block; follows HQ. */
@@ -144,6 +155,8 @@ private:
     void createParameters();
 
     //==============================================================================
+    std::unique_ptr<PluginSettings> settings;
+
     std::atomic<bool> firstPreparePending { true };
     std::atomic<bool> stateLoadedBeforeFirstPrepare { false };
 

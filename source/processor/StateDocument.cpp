@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/Utf8.h"
+#include "storage/StorageFiles.h"
 
 #include <cerrno>
 #include <cmath>
@@ -134,7 +135,10 @@ void QuorvitAudioProcessor::applyStateDocument (const juce::XmlElement& element)
 
 void QuorvitAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (auto xml = juce::parseXML (file))
+    // Bounded in size and refused with a DTD: a preset is a few hundred bytes of
+    // attributes, and anything else placed in the presets folder must not hang,
+    // exhaust memory or reach other files.
+    if (auto xml = tessaline::parseStoredXmlFile (file))
         if (xml->hasTagName (stateTag))
             applyStateDocument (*xml);
 }

@@ -1,0 +1,240 @@
+#include "storage/PresetLibrary.h"
+#include "storage/PluginSettings.h"
+#include "storage/StorageFiles.h"
+#include "processor/PluginProcessor.h"
+
+using namespace tessaline;
+
+PresetLibrary::PresetLibrary (QuorvitAudioProcessor& p, Display& d, PresetDialogs& dialogsToUse)
+    : processor (p), display (d), dialogs (dialogsToUse)
+{
+}
+
+PresetLibrary::~PresetLibrary() = default;
+
+PluginSettings& PresetLibrary::settings() const noexcept
+{
+    return processor.getSettings();
+}
+
+juce::File PresetLibrary::getPresetsFolder() const
+{
+    return fileForStoredPath (settings().presetsPath);
+}
+
+juce::File PresetLibrary::presetFileAt (int index) const
+{
+    return fileForStoredPath (presetPaths[index]); // File() outside the list
+}
+
+//==============================================================================
+std::vector<PresetMenuEntry> PresetLibrary::rescanPresets (const juce::File& folder)
+{
+    presetFolder = folder;
+    auto scan = scanPresetTree (folder, selectedPresetIndex);
+    presetNames = std::move (scan.names);
+    presetPaths = std::move (scan.paths);
+    return std::move (scan.menu);
+}
+
+void PresetLibrary::selectPreset (int index)
+{
+    selectedPresetIndex = index;
+    display.showPresetText (presetNameAt (index));
+}
+
+void PresetLibrary::handleMenuResult (int result)
+{
+    if (result > 0)
+        selectPreset (result - 1);
+    else if (result == openPresetsFolderItemId)
+        dialogs.revealFolder (presetFolder);
+}
+
+void PresetLibrary::onPresetChosen()
+{
+    const int index = selectedPresetIndex;
+    if ((float) index == processor.getCurrentPresetIndex())
+        return;
+
+    // A file that vanished or does not parse changes nothing, but the box keeps
+    // the chosen name and the index is taken.
+    processor.loadPresetFile (presetFileAt (index));
+    displayedPresetName = processor.getCurrentPresetName();
+    processor.setCurrentPresetIndex ((float) index);
+}
+
+//==============================================================================
+int PresetLibrary::previousIndexFrom (int index) const noexcept
+{
+    const int count = getPresetCount();
+    if (count < index)
+        return 0;
+    return (index >= 1 ? index : count) - 1;
+}
+
+void PresetLibrary::selectPreviousPreset()
+{
+    const int index = previousIndexFrom (selectedPresetIndex);
+    if (index >= 0)
+        selectPreset (index);
+}
+
+void PresetLibrary::selectNextPreset()
+{
+    const int current = selectedPresetIndex;
+    const int count = getPresetCount();
+
+    int index = 0;
+    if (current + 1 < count)
+        index = current < -1 ? count - 1 : current + 1;
+
+    if (index >= 0)
+        selectPreset (index);
+}
+
+//==============================================================================
+void PresetLibrary::savePresetAs()
+{
+    auto startLocation = fileForStoredPath (settings().userPresetFolder);
+    if (startLocation == juce::File())
+        startLocation = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    juce::WeakReference<PresetLibrary> weakThis (this);
+    dialogs.chooseFileToSave (saveDialogTitle, startLocation, presetFilePattern, [weakThis] (const juce::File& chosen)
+    {
+        if (auto* self = weakThis.get())
+            if (chosen != juce::File())
+                self->writePresetTo (chosen);
+    });
+}
+
+void PresetLibrary::writePresetTo (const juce::File& file)
+{
+    auto& s = settings();
+    s.userPresetFolder = file.getFullPathName();
+
+    const auto name = file.getFileNameWithoutExtension();
+    const auto previousName = processor.getCurrentPresetName();
+    processor.setCurrentPresetName (name);
+
+    juce::XmlElement document (QuorvitAudioProcessor::stateTag);
+    processor.setSavingPresetFile (true);
+    processor.writeStateDocument (document);
+    processor.setSavingPresetFile (false);
+
+    // Written through a temporary file, so a failed write leaves any old file
+    // intact. Nothing was saved then: the sound keeps its name and its marker.
+    if (! document.writeTo (file))
+    {
+        processor.setCurrentPresetName (previousName);
+        return;
+    }
+
+    s.presetModified = false;
+    rescanPresets (getPresetsFolder());
+
+    // The entry of the file just written; failing that the first of the same
+    // name; failing that (saved outside the tree) entry 1. The processor's index
+    // is set first, so the box's change loads nothing over the sound just saved.
+    int index = presetPaths.indexOf (file.getFullPathName());
+    if (index < 0)
+        index = presetNames.indexOf (name);
+    if (index < 0)
+        index = 1;
+
+    processor.setCurrentPresetIndex ((float) index);
+    displayedPresetName = name;
+    selectPreset (index);
+}
+
+void PresetLibrary::deleteCurrentPreset()
+{
+    const int index = selectedPresetIndex;
+    const auto file = presetFileAt (index);
+    const auto message = "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?";
+
+    juce::WeakReference<PresetLibrary> weakThis (this);
+    dialogs.confirm (deleteDialogTitle, message, [weakThis, file, index] (bool confirmed)
+    {
+        auto* self = weakThis.get();
+        if (self == nullptr || ! confirmed)
+            return;
+
+        // A path that no longer exists counts as deleted.
+        if (! file.deleteFile())
+            return;
+
+        self->rescanPresets (self->getPresetsFolder());
+        const int previous = self->previousIndexFrom (index);
+        if (previous >= 0)
+            self->selectPreset (previous);
+    });
+}
+
+void PresetLibrary::resetPreset()
+{
+    const auto name = presetNameAt (selectedPresetIndex);
+    const auto message = name.isEmpty() ? juce::String ("Do you want to discard your changes?")
+                                        : "Do you want to discard your changes and reload \"" + name + "\"?";
+
+    juce::WeakReference<PresetLibrary> weakThis (this);
+    dialogs.confirm (resetDialogTitle, message, [weakThis] (bool confirmed)
+    {
+        auto* self = weakThis.get();
+        if (self == nullptr || ! confirmed)
+            return;
+
+        self->processor.loadPresetFile (self->presetFileAt (self->selectedPresetIndex));
+        self->settings().presetModified = false;
+        self->showModified (false);
+    });
+}
+
+void PresetLibrary::randomizeParameters()
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        // One draw per parameter, skipped ones included, so a seed gives the same
+        // values whatever is locked.
+        const float value = random.nextFloat();
+        const int index = parameter->getParameterIndex();
+
+        if (index == MODS || processor.isParameterLocked (index) || ! processor.isParameterRandomisable (index))
+            continue;
+
+        parameter->setValueNotifyingHost (value);
+    }
+
+    settings().presetModified = true;
+    showModified (true);
+}
+
+void PresetLibrary::markPresetModified()
+{
+    settings().presetModified = true;
+    showModified (true);
+}
+
+void PresetLibrary::showModified (bool on)
+{
+    showsModified = on;
+    display.showPresetText (presetNameAt (selectedPresetIndex) + (on ? "*" : ""));
+}
+
+void PresetLibrary::syncPresetDisplay()
+{
+    const bool nothingNamedYet = processor.getCurrentPresetIndex() == 0.0f && processor.getCurrentPresetName().isEmpty();
+    const auto name = nothingNamedYet ? juce::String (startupPresetName) : processor.getCurrentPresetName();
+    displayedPresetName = name;
+
+    int index = presetNames.indexOf (name);
+    if (index < 0)
+        index = 1;
+    processor.setCurrentPresetIndex ((float) index);
+
+    selectPreset (index);
+
+    if (! nothingNamedYet)
+        showModified (settings().presetModified);
+}

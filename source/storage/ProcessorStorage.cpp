@@ -1,0 +1,18 @@
+// The processor's storage steps at construction: settings, then the start-up preset.
+
+#include "processor/PluginProcessor.h"
+#include "storage/PresetScan.h"
+#include "storage/StorageFiles.h"
+
+void QuorvitAudioProcessor::loadSettingsAndStartupPreset()
+{
+    settings->loadSettings();
+
+    const auto startupPreset = tessaline::findStartupPreset (tessaline::fileForStoredPath (settings->presetsPath));
+    if (startupPreset == juce::File())
+        return;
+
+    // firstPreparePending is still set, so the first prepareToPlay keeps these values.
+    settings->startupPresetFile = startupPreset.getFullPathName();
+    loadPresetFile (startupPreset);
+}

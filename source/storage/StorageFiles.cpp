@@ -1,0 +1,120 @@
+#include "storage/StorageFiles.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace tessaline
+{
+
+juce::String getStorageBaseFolder()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    const auto* xdgDataHome = std::getenv ("XDG_DATA_HOME");
+    if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
+        return juce::File (juce::String::fromUTF8 (xdgDataHome)).getFullPathName();
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share").getFullPathName();
+   #else
+    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory).getFullPathName();
+   #endif
+}
+
+juce::File fileForStoredPath (const juce::String& path)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return {};
+
+   #if ! JUCE_WINDOWS
+    // A backslash is an ordinary file-name character here. JUCE's path parser takes
+    // one as a sign of a Windows path, so build such paths a component at a time.
+    if (path.containsChar ('\\'))
+    {
+        if (! path.startsWithChar ('/'))
+            return {};
+        return juce::File ("/").getChildFile (path.trimCharactersAtStart ("/"));
+    }
+   #endif
+
+    return juce::File (path);
+}
+
+namespace
+{
+/** Our documents hold one or two elements. Each '<' can open at most one level of
+    the parser's recursion, so bounding their number bounds its stack use whatever
+    the text looks like. */
+constexpr int maxMarkupOpenings = 256;
+
+bool looksSafeToParse (const juce::String& text)
+{
+    int openings = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && ++openings > maxMarkupOpenings)
+            return false;
+
+    return ! text.containsIgnoreCase ("<!DOCTYPE");
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlText (const juce::String& text)
+{
+    if (text.isEmpty() || ! looksSafeToParse (text))
+        return nullptr;
+
+    juce::XmlDocument document (text);
+    return document.getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file, juce::int64 maxBytes)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return nullptr;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return nullptr;
+
+    // The size is checked on what is read, not on what was listed: the file may
+    // change between the two.
+    juce::MemoryBlock data;
+    const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) (maxBytes + 1));
+    if (bytesRead == 0 || (juce::int64) bytesRead > maxBytes)
+        return nullptr;
+
+    return parseStoredXmlText (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+}
+
+int parseStoredInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    constexpr juce::int64 limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    juce::int64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = juce::jmin (limit, value * 10 + (juce::int64) (*p - '0'));
+
+    if (negative)
+        return (int) -value;
+    return (int) juce::jmin (value, (juce::int64) std::numeric_limits<int>::max());
+}
+
+bool parseStoredBoolean (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+
+    const auto c = *p;
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+} // namespace tessaline

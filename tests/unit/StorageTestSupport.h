@@ -1,0 +1,75 @@
+#pragma once
+
+// Helpers shared by the storage tests: the storage tree of the test's private HOME,
+// small file fixtures, and a way to make a folder unwritable even for root.
+
+#include "storage/StorageFiles.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace storagetest
+{
+inline juce::File storageRoot()
+{
+    return juce::File (tessaline::getStorageBaseFolder()).getChildFile ("Sorvelle");
+}
+
+inline juce::File settingsFolder() { return storageRoot().getChildFile ("Settings"); }
+inline juce::File settingsFile() { return settingsFolder().getChildFile ("Tessaline.svs"); }
+inline juce::File presetsFolder() { return storageRoot().getChildFile ("Presets/Tessaline"); }
+
+/** Every test starts without a storage tree. */
+inline void removeStorageTree()
+{
+    storageRoot().deleteRecursively();
+    ASSERT_FALSE (storageRoot().exists());
+}
+
+inline void writeFile (const juce::File& file, const juce::String& text)
+{
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+}
+
+inline juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+/** Runs op while folder cannot be written. Root ignores permission bits, so a root
+    test process also gives up its privileges (effective user "nobody") for the
+    duration; the folders on the way must then be searchable by others. */
+template <typename Operation>
+void withReadOnlyFolder (const juce::File& folder, Operation&& op)
+{
+    const bool isRoot = geteuid() == 0;
+    if (isRoot)
+    {
+        // Only the test's own HOME (a private temporary folder) is opened up.
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        ASSERT_TRUE (folder.isAChildOf (home));
+        for (auto f = folder.getParentDirectory(); f == home || f.isAChildOf (home); f = f.getParentDirectory())
+            chmod (f.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+    if (isRoot)
+    {
+        ASSERT_EQ (seteuid (65534), 0);
+    }
+
+    op();
+
+    if (isRoot)
+    {
+        ASSERT_EQ (seteuid (0), 0);
+    }
+    chmod (folder.getFullPathName().toRawUTF8(), 0755);
+}
+} // namespace storagetest
