@@ -49,6 +49,7 @@ set(TESSALINE_SOURCES
     source/storage/PluginSettings.cpp
     source/storage/PresetDialogs.cpp
     source/storage/PresetLibrary.cpp
+    source/storage/PresetMenu.cpp
     source/storage/PresetScan.cpp
     source/storage/ProcessorStorage.cpp
     source/storage/StorageFiles.cpp

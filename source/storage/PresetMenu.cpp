@@ -1,0 +1,89 @@
+#include "storage/PresetMenu.h"
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+void addEntries (juce::PopupMenu& menu, const std::vector<tessaline::PresetMenuEntry>& entries)
+{
+    for (const auto& entry : entries)
+    {
+        if (entry.isFolder)
+        {
+            juce::PopupMenu subMenu;
+            addEntries (subMenu, entry.children);
+            menu.addSubMenu (entry.name, subMenu, true);
+        }
+        else
+        {
+            menu.addItem (entry.itemId, entry.name, true, entry.ticked);
+        }
+    }
+}
+
+std::unique_ptr<PresetDialogs> nativeDialogsFor (juce::Component& owner, std::unique_ptr<PresetDialogs> given)
+{
+    if (given != nullptr)
+        return given;
+    return std::make_unique<NativePresetDialogs> (&owner);
+}
+} // namespace
+
+Zem_PresetMenu::Zem_PresetMenu (QuorvitAudioProcessor& processor, std::unique_ptr<PresetDialogs> dialogsToUse)
+    : juce::ComboBox ("presetMenu"),
+      dialogs (nativeDialogsFor (*this, std::move (dialogsToUse))),
+      library (processor, *this, *dialogs)
+{
+    setTextWhenNothingSelected ("Default");
+    onChange = [this] { library.onPresetChosen(); };
+
+    library.rescanPresets (library.getPresetsFolder());
+    library.selectPreset (0);
+    library.syncPresetDisplay();
+}
+
+Zem_PresetMenu::~Zem_PresetMenu() = default;
+
+bool Zem_PresetMenu::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
+
+void Zem_PresetMenu::showPresetText (const juce::String& text)
+{
+    // Reported later, and only when the text changes.
+    setText (text, juce::sendNotificationAsync);
+}
+
+juce::PopupMenu Zem_PresetMenu::createPresetMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    addEntries (menu, library.rescanPresets (library.getPresetFolder()));
+
+    if (menu.getNumItems() > 0)
+        menu.addSeparator();
+    menu.addItem (PresetLibrary::openPresetsFolderItemId, "Open presets folder");
+    return menu;
+}
+
+void Zem_PresetMenu::showPopup()
+{
+    auto menu = createPresetMenu();
+
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withItemThatMustBeVisible (library.getSelectedPresetIndex() + 1)
+                             .withMinimumWidth (getWidth())
+                             .withMaximumNumColumns (maxColumns)
+                             .withStandardItemHeight (menuItemHeight)
+                             .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
+
+    menu.showMenuAsync (options, [safeThis = SafePointer<Zem_PresetMenu> (this)] (int result)
+    {
+        if (safeThis == nullptr)
+            return;
+
+        safeThis->hidePopup(); // lets the next click open the menu again
+        safeThis->library.handleMenuResult (result);
+    });
+}
