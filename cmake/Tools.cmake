@@ -19,3 +19,12 @@ target_link_libraries(tessaline_render_options PUBLIC Tessaline PRIVATE tessalin
 
 add_executable(tessaline-render tools/render/RenderMain.cpp)
 target_link_libraries(tessaline-render PRIVATE tessaline_render_options Tessaline tessaline_engine tessaline_warnings)
+
+# Factory preset bank: its table and writer (shared by the generator and the
+# tests, which check the committed presets/Factory/ against it) and the generator.
+add_library(tessaline_factory_bank STATIC tools/presetgen/FactoryBank.cpp)
+target_include_directories(tessaline_factory_bank PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_link_libraries(tessaline_factory_bank PUBLIC Tessaline tessaline_engine PRIVATE tessaline_warnings)
+
+add_executable(tessaline_presetgen tools/presetgen/Main.cpp)
+target_link_libraries(tessaline_presetgen PRIVATE tessaline_factory_bank tessaline_warnings)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Release and installs Tessaline for the current
-# user: VST3 in ~/.vst3, LV2 in ~/.lv2, the standalone app in ~/.local/bin.
+# user: VST3 in ~/.vst3, LV2 in ~/.lv2, the standalone app in ~/.local/bin, the
+# factory presets in ~/.local/share/Sorvelle/Presets/Tessaline/Factory/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,7 @@ echo "  VST3        $HOME/.vst3/Tessaline.vst3"
 echo "  LV2         $HOME/.lv2/Tessaline.lv2"
 echo "  Standalone  $HOME/.local/bin/Tessaline"
 echo "  Renderer    $HOME/.local/bin/tessaline-render"
+scripts/install-presets.sh
 
 # The plug-in's job, shown headless: the bundled demo clip through the chorus.
 DEMO_OUT_DIR="$HOME/Music/Tessaline"
