@@ -12,7 +12,7 @@ float plainForDivision (int divisionIndex)
     return 100.0f * ((float) divisionIndex + 0.5f) / 26.0f;
 }
 
-constexpr float off = 0.0f, on = 1.0f;
+constexpr float on = 1.0f;
 constexpr float vibrato = 0.0f;        // CHVIB: 1 chorus, 0 vibrato
 constexpr float preamp = 0.0f;         // INSW: 1 normal, 0 preamp (soft clipper)
 constexpr float preampOnly = 0.0f;     // FXMODE: 1 effect, 0 the input stage alone
@@ -44,7 +44,7 @@ const std::vector<FactoryPreset>& getFactoryBank()
         { "17 - Synced Chorus Quarters",     { { SYNC, on }, { CHINT, plainForDivision (quarterNote) }, { STEREO, on }, { SPREAD, 80.0f } } },
         { "18 - Synced Vibrato Eighths",     { { SYNC, on }, { CHVIB, vibrato }, { VIBRATE, plainForDivision (eighthNote) }, { VIBDEP, 50.0f } } },
         { "19 - Synced Slow Swirl Two Bars", { { SYNC, on }, { CHINT, plainForDivision (twoBars) }, { STEREO, on }, { SPREAD, 20.0f } } },
-        { "20 - Bypassed",              { { POWER, off } } },
+        { "20 - Vintage Preamp Vibrato", { { CHVIB, vibrato }, { VIBRATE, 25.0f }, { VIBDEP, 70.0f }, { INSW, preamp }, { VINT, vintage } } },
     };
     // clang-format on
     return bank;
