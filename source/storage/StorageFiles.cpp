@@ -1,6 +1,8 @@
 #include "storage/StorageFiles.h"
+#include "processor/Utf8.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace tessaline
@@ -81,7 +83,21 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file, ju
     if (bytesRead == 0 || (juce::int64) bytesRead > maxBytes)
         return nullptr;
 
-    return parseStoredXmlText (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    // Our files are UTF-8 (a byte-order mark is allowed). JUCE's text classes read
+    // past the end of malformed UTF-8, so anything else is refused unread.
+    auto* text = static_cast<const char*> (data.getData());
+    auto length = data.getSize();
+    if (length >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        length -= 3;
+    }
+    length = ::strnlen (text, length);
+
+    if (! isValidUtf8 (text, length))
+        return nullptr;
+
+    return parseStoredXmlText (juce::String::fromUTF8 (text, (int) length));
 }
 
 int parseStoredInteger (const juce::String& text)

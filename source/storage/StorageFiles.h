@@ -24,7 +24,8 @@ juce::File fileForStoredPath (const juce::String& path);
 constexpr juce::int64 maxStoredXmlFileBytes = 256 * 1024;
 
 /** Reads a settings or preset file and parses it, or returns nullptr when the file
-    is missing, unreadable, larger than maxBytes or not well-formed XML. Documents
+    is missing, unreadable, larger than maxBytes, not UTF-8 or not well-formed XML
+    (the text ends at the first zero byte). Documents
     with a DTD are refused (external entities would read other files, recursive ones
     overflow the stack), and so are documents nested deeper than our formats ever
     are. Message thread; reads at most maxBytes + 1 bytes. */

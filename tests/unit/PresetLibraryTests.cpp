@@ -288,15 +288,17 @@ TEST_F (PresetLibraryTest, BadPresetFilesChangeNothing)
     writeFile (preset ("Bank/6 Huge.svp"), "<Tessaline_Preset presetName=\"H\" Mix=\"0.1\" pad=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"/>");
     writeFile (preset ("Bank/7 Nested.svp"), "<Tessaline_Preset Mix=\"0.1\">" + juce::String::repeatedString ("<a>", 200000));
     writePreset (preset ("Bank/8 Vanishes.svp"), 0.1f);
+    const char badUtf8[] = "<Tessaline_Preset presetName=\"\xc3\" Mix=\"0.1\"/>\xf0\x9f";
+    ASSERT_TRUE (preset ("Bank/9 Bad UTF-8.svp").replaceWithData (badUtf8, sizeof (badUtf8) - 1));
     open();
-    ASSERT_EQ (library->getPresetCount(), 9);
+    ASSERT_EQ (library->getPresetCount(), 10);
 
     library->handleMenuResult (1);
     box.deliver();
     ASSERT_EQ (mix(), 0.5f);
 
     ASSERT_TRUE (preset ("Bank/8 Vanishes.svp").deleteFile());
-    for (int index = 1; index < 9; ++index)
+    for (int index = 1; index < 10; ++index)
     {
         SCOPED_TRACE (library->getPresetNames()[index]);
         library->selectPreset (index);

@@ -195,6 +195,18 @@ TEST_F (Settings, ReadingRules)
     }
 }
 
+TEST_F (Settings, MalformedUtf8IsNotRead)
+{
+    const char bytes[] = "<SORPLG_1666470705_Plugin_Settings pluginName=\"Tessaline\" settingsVersion=\"3\" presetsPath=\"/p\xe2\x82/\"/>";
+    ASSERT_TRUE (settingsFolder().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithData (bytes, sizeof (bytes) - 1));
+
+    PluginSettings settings;
+    settings.loadSettings();
+    EXPECT_EQ (settings.presetsPath, base() + "/Sorvelle/Presets/Tessaline/");
+    EXPECT_EQ (bytesOf (settingsFile()), juce::MemoryBlock (bytes, sizeof (bytes) - 1));
+}
+
 TEST_F (Settings, OlderRootTagIsReplacedByTheDefaults)
 {
     writeFile (settingsFile(), settingsDocument (R"(pluginName="Tessaline" presetsPath="/old/" savedWidth="1")", PluginSettings::olderRootTag));
