@@ -54,9 +54,38 @@ bool looksSafeToParse (const juce::String& text)
         if (*p == '<' && ++openings > maxMarkupOpenings)
             return false;
 
-    return ! text.containsIgnoreCase ("<!DOCTYPE");
+    return ! text.containsIgnoreCase ("<!DOCTYPE") && hasOnlyWellFormedCharacterReferences (text);
 }
 } // namespace
+
+bool hasOnlyWellFormedCharacterReferences (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '&' || p[1] != '#')
+            continue;
+
+        p += 2;
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+
+        juce::int64 codePoint = 0;
+        int digits = 0;
+        for (; *p != ';'; ++p)
+        {
+            const int digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                  : (*p >= '0' && *p <= '9' ? (int) (*p - '0') : -1);
+            if (digit < 0 || ++digits > 8)
+                return false; // also the end of the text
+            codePoint = codePoint * (hex ? 16 : 10) + digit;
+        }
+
+        if (digits == 0 || codePoint == 0 || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+    }
+    return true;
+}
 
 std::unique_ptr<juce::XmlElement> parseStoredXmlText (const juce::String& text)
 {

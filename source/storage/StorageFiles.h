@@ -32,6 +32,12 @@ constexpr juce::int64 maxStoredXmlFileBytes = 256 * 1024;
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file,
                                                      juce::int64 maxBytes = maxStoredXmlFileBytes);
 
+/** True when every numeric character reference ("&#...;", "&#x...;") is complete
+    and names a Unicode scalar value other than 0. JUCE's XML parser reads past the
+    end of the text at a cut-off "&#x", and turns malformed or out-of-range
+    references into characters no UTF-8 writer can store. */
+bool hasOnlyWellFormedCharacterReferences (const juce::String& text);
+
 /** The same checks for text already in memory. */
 std::unique_ptr<juce::XmlElement> parseStoredXmlText (const juce::String& text);
 

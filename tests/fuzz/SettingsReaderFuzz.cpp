@@ -37,6 +37,9 @@ bool sameFields (const PluginSettings& a, const PluginSettings& b)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     tessaline::fuzz::initialiseEnvironment();
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::MemoryBlock after;
     CHECK (file.loadFileAsData (after));
     if (! ours && ! older)
-        CHECK (after == juce::MemoryBlock (data, size));
+        CHECK (after.getSize() == size && (size == 0 || std::memcmp (after.getData(), data, size) == 0));
 
     // Whatever is in the file now is ours and reads back to the same fields.
     CHECK (first.saveSettings());

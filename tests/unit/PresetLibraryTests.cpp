@@ -290,15 +290,17 @@ TEST_F (PresetLibraryTest, BadPresetFilesChangeNothing)
     writePreset (preset ("Bank/8 Vanishes.svp"), 0.1f);
     const char badUtf8[] = "<Tessaline_Preset presetName=\"\xc3\" Mix=\"0.1\"/>\xf0\x9f";
     ASSERT_TRUE (preset ("Bank/9 Bad UTF-8.svp").replaceWithData (badUtf8, sizeof (badUtf8) - 1));
+    writeFile (preset ("Bank/a Cut reference.svp"), "<Tessaline_Preset presetName=\"x\" Mix=\"0.1\"><b>&#x");
+    writeFile (preset ("Bank/b Surrogate.svp"), "<Tessaline_Preset presetName=\"&#xD800;\" Mix=\"0.1\"/>");
     open();
-    ASSERT_EQ (library->getPresetCount(), 10);
+    ASSERT_EQ (library->getPresetCount(), 12);
 
     library->handleMenuResult (1);
     box.deliver();
     ASSERT_EQ (mix(), 0.5f);
 
     ASSERT_TRUE (preset ("Bank/8 Vanishes.svp").deleteFile());
-    for (int index = 1; index < 10; ++index)
+    for (int index = 1; index < 12; ++index)
     {
         SCOPED_TRACE (library->getPresetNames()[index]);
         library->selectPreset (index);

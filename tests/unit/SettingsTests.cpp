@@ -204,7 +204,7 @@ TEST_F (Settings, MalformedUtf8IsNotRead)
     PluginSettings settings;
     settings.loadSettings();
     EXPECT_EQ (settings.presetsPath, base() + "/Sorvelle/Presets/Tessaline/");
-    EXPECT_EQ (bytesOf (settingsFile()), juce::MemoryBlock (bytes, sizeof (bytes) - 1));
+    EXPECT_EQ (bytesOf (settingsFile()), std::string (bytes, sizeof (bytes) - 1));
 }
 
 TEST_F (Settings, OlderRootTagIsReplacedByTheDefaults)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,11 +36,13 @@ inline void writeFile (const juce::File& file, const juce::String& text)
     ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
 }
 
-inline juce::MemoryBlock bytesOf (const juce::File& file)
+/** A file's bytes (compared as a string: JUCE's MemoryBlock comparison passes a
+    null pointer to memcmp for empty blocks). */
+inline std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
-    return block;
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 /** Runs op while folder cannot be written. Root ignores permission bits, so a root
