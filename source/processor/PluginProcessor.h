@@ -69,7 +69,9 @@ public:
 
     //==============================================================================
     // Parameters
-    Zem_NewFloatParameter& getParameter (tessaline::ParameterIndex index) const noexcept { return *parameters[(size_t) index]; }
+    using juce::AudioProcessor::getParameter;   // keeps the framework's overload visible
+    Zem_NewFloatParameter& getParameter (tessaline::ParameterIndex index) noexcept { return *parameters[(size_t) index]; }
+    const Zem_NewFloatParameter& getParameter (tessaline::ParameterIndex index) const noexcept { return *parameters[(size_t) index]; }
     void markParametersChanged() noexcept { parametersChanged.store (true, std::memory_order_release); }
     bool haveParametersChanged() const noexcept { return parametersChanged.load (std::memory_order_acquire); }
 

@@ -157,8 +157,10 @@ void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    // JUCE's binary wrapper: "VC2!", a little-endian text length, the text. The text
-    // is cut to the bytes present; malformed UTF-8 is refused before JUCE's parser sees it.
+    // JUCE's binary wrapper: "VC2!", a little-endian text length, the text, cut to the
+    // bytes present (as getXmlFromBinary does). The text gets the same checks as our
+    // stored files: JUCE's parser reads past the end of malformed UTF-8 and cut-off
+    // character references, and recurses without limit.
     constexpr int headerSize = 8;
     if (sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
         return;
@@ -172,6 +174,6 @@ void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! tessaline::isValidUtf8 (text, textLength))
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = tessaline::parseStoredXmlText (juce::String::fromUTF8 (text, (int) textLength)))
         applyStateDocument (*xml);
 }

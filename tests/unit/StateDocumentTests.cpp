@@ -372,3 +372,22 @@ TEST (StateDocument, MalformedUtf8IsRefused)
     for (const auto& c : cases)
         EXPECT_EQ (tessaline::isValidUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
 }
+
+TEST (StateDocument, HostStateWithADtdOrCutOffReferenceIsRefused)
+{
+    QuorvitAudioProcessor processor;
+    prepare (processor);
+    processor.getParameter (MIX).setValueNotifyingHost (0.6f);
+
+    for (auto text : { "<!DOCTYPE x [<!ENTITY a \"b\">]><Tessaline_Preset Mix=\"0.1\"/>",
+                       "<Tessaline_Preset Mix=\"0.1\" presetName=\"&#x" })
+    {
+        juce::MemoryOutputStream out;
+        const juce::String document (text);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) document.getNumBytesAsUTF8());
+        out << document;
+        processor.setStateInformation (out.getData(), (int) out.getDataSize());
+        EXPECT_FLOAT_EQ (processor.getParameter (MIX).getValue(), 0.6f) << text;
+    }
+}
