@@ -53,7 +53,11 @@ set(TESSALINE_SOURCES
     source/storage/PresetScan.cpp
     source/storage/ProcessorStorage.cpp
     source/storage/StorageFiles.cpp
-    source/editor/PluginEditor.cpp)
+    source/editor/Knobs.cpp
+    source/editor/LookAndFeel.cpp
+    source/editor/MainPanel.cpp
+    source/editor/PluginEditor.cpp
+    source/editor/Widgets.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
 target_include_directories(Tessaline PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)

@@ -28,3 +28,15 @@ target_link_libraries(tessaline_factory_bank PUBLIC Tessaline tessaline_engine P
 
 add_executable(tessaline_presetgen tools/presetgen/Main.cpp)
 target_link_libraries(tessaline_presetgen PRIVATE tessaline_factory_bank tessaline_warnings)
+
+# tessaline-snapshot <folder>: renders the editor to PNG at 466 × 400, 700 × 600 and
+# 1050 × 900 (the README's picture is docs/editor-700x600.png). Needs a display
+# (run it under xvfb-run -a on a headless machine).
+add_executable(tessaline-snapshot tools/snapshot/Snapshot.cpp)
+target_link_libraries(tessaline-snapshot PRIVATE Tessaline tessaline_engine tessaline_warnings)
+
+add_custom_target(tessaline_pictures
+    COMMAND xvfb-run -a $<TARGET_FILE:tessaline-snapshot> ${CMAKE_CURRENT_SOURCE_DIR}/docs
+    DEPENDS tessaline-snapshot
+    COMMENT "Rendering the editor pictures into docs/"
+    VERBATIM)

@@ -1,23 +1,81 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
+//==============================================================================
+Zem_ResizableCornerComponent::Zem_ResizableCornerComponent (juce::Component* componentToResize,
+                                                            juce::ComponentBoundsConstrainer* sizeConstrainer)
+    : juce::ResizableCornerComponent (componentToResize, sizeConstrainer),
+      target (componentToResize)
+{
+}
+
+Zem_ResizableCornerComponent::~Zem_ResizableCornerComponent() = default;
+
+void Zem_ResizableCornerComponent::mouseEnter (const juce::MouseEvent& e)
+{
+    if (getAlpha() < 1.0f)
+        setAlpha (1.0f);
+    juce::ResizableCornerComponent::mouseEnter (e);
+}
+
+void Zem_ResizableCornerComponent::mouseExit (const juce::MouseEvent& e)
+{
+    if (getAlpha() > 0.0f)
+        setAlpha (0.0f);
+    juce::ResizableCornerComponent::mouseExit (e);
+}
+
+void Zem_ResizableCornerComponent::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (target != nullptr)
+        target->setBounds (target->getX(), target->getY(), defaultWidth, defaultHeight);
+}
+
+//==============================================================================
 QuorvitAudioProcessorEditor::QuorvitAudioProcessorEditor (QuorvitAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p)
 {
-    setSize (processor.getEditorWidth(), processor.getEditorHeight());
+    panel = std::make_unique<Zem_Quorvit_Window> (processor);
+    addAndMakeVisible (*panel);
+    panel->setBounds (0, 0, Zem_Quorvit_Window::baseWidth, Zem_Quorvit_Window::baseHeight);
+
+    corner = std::make_unique<Zem_ResizableCornerComponent> (this, &constrainer);
+    corner->setDefaultSize (Zem_Quorvit_Window::defaultWidth, Zem_Quorvit_Window::defaultHeight);
+    addAndMakeVisible (*corner);
+    corner->setAlpha (0.0f);
+
+    // The starting size is applied as stored, not clamped: the limits act from the next resize on.
+    setBounds (getX(), getY(), processor.getEditorWidth(), processor.getEditorHeight());
+
+    constrainer.setSizeLimits (Zem_Quorvit_Window::minimumWidth, Zem_Quorvit_Window::minimumHeight,
+                               Zem_Quorvit_Window::maximumWidth, Zem_Quorvit_Window::maximumHeight);
+    constrainer.setFixedAspectRatio ((double) ((float) Zem_Quorvit_Window::defaultWidth / (float) Zem_Quorvit_Window::defaultHeight));
+    setConstrainer (&constrainer);
+
+    startTimer (50);
 }
 
-QuorvitAudioProcessorEditor::~QuorvitAudioProcessorEditor() = default;
-
-void QuorvitAudioProcessorEditor::paint (juce::Graphics& g)
+QuorvitAudioProcessorEditor::~QuorvitAudioProcessorEditor()
 {
-    g.fillAll (juce::Colour (0xFF3F3F3F));
-    g.setColour (juce::Colour (0xFFF0E9DE));
-    g.setFont (24.0f);
-    g.drawFittedText ("Tessaline", getLocalBounds(), juce::Justification::centred, 1);
+    stopTimer();
+    setLookAndFeel (nullptr);
+    corner.reset();
+    panel.reset();
 }
+
+void QuorvitAudioProcessorEditor::paint (juce::Graphics&) {}
 
 void QuorvitAudioProcessorEditor::resized()
 {
+    const auto scale = (float) getWidth() / (float) Zem_Quorvit_Window::baseWidth;
+    if (panel != nullptr)
+        panel->setTransform (juce::AffineTransform::scale (scale));
+    if (corner != nullptr)
+        corner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
     processor.setEditorSize (getWidth(), getHeight());
+}
+
+void QuorvitAudioProcessorEditor::timerCallback()
+{
+    panel->refreshFromProcessor();
 }

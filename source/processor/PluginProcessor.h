@@ -125,6 +125,8 @@ public:
     /** The engine, for tests. Audio thread only once processing has started. */
     Zem_ChorusEngine& getEngineForTesting() noexcept { return engine; }
     bool wasStateLoadedBeforeFirstPrepare() const noexcept { return stateLoadedBeforeFirstPrepare.load(); }
+    /** True once the host has called setStateInformation (whatever the data held). */
+    bool hasReceivedHostState() const noexcept { return hostStateReceived.load(); }
 
     //==============================================================================
     // Storage: the per-user settings (folders, editor size, switches). Message thread.
@@ -186,6 +188,7 @@ private:
     std::atomic<bool> parametersChanged { true };
 
     std::atomic<juce::uint32> lastStateLoadTime;
+    std::atomic<bool> hostStateReceived { false };
     std::atomic<int> loadedVersionMajor { 0 }, loadedVersionMinor { 0 }, loadedVersionRevision { 0 };
 
     bool monoLayout = false;

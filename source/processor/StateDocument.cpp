@@ -153,6 +153,7 @@ void QuorvitAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     lastStateLoadTime.store (juce::Time::getMillisecondCounter());
+    hostStateReceived.store (true);
 
     if (data == nullptr || sizeInBytes <= 0)
         return;

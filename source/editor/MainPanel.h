@@ -1,0 +1,139 @@
+#pragma once
+
+#include "editor/Knobs.h"
+#include "editor/LookAndFeel.h"
+#include "editor/Widgets.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class QuorvitAudioProcessor;
+class Zem_NewFloatParameter;
+
+/** The editor's only content: the 1400 × 1200 pedal panel with every control of the
+    plug-in, drawn by the editor at a uniform scale. User gestures go to the
+    parameters (inside change gestures); the 50 ms refresh (refreshFromProcessor)
+    brings parameters, engine levels and locks back into the controls without
+    notification, so the two directions never echo. Message thread only.
+
+    The widgets are public so the editor's tests can reach each one directly. */
+class Zem_Quorvit_Window : public juce::Component,
+                           public juce::Slider::Listener,
+                           public juce::ComboBox::Listener,
+                           public juce::Button::Listener
+{
+private:
+    QuorvitAudioProcessor& processor;
+    // Declared before every child: it outlives them all.
+    std::unique_ptr<pluginLookAndFeel> lookAndFeel;
+
+public:
+    explicit Zem_Quorvit_Window (QuorvitAudioProcessor&);
+    ~Zem_Quorvit_Window() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void buttonClicked (juce::Button*) override;
+
+    /** Re-reads the processor into the controls; the editor's timer runs it every 50 ms. */
+    void refreshFromProcessor();
+
+    /** Carries out a logo-menu item (IDs of the logo menu's table). */
+    void handleLogoMenuItem (int itemId);
+    /** Sets the editor's size, keeping its position (the size submenu). */
+    void setEditorSize (int width, int height);
+
+    /** Opens a web page; only http and https addresses are ever passed on. Tests
+        replace urlLauncher to see the address instead of starting a browser. */
+    void openWebPage (const juce::String& address);
+    std::function<void (const juce::URL&)> urlLauncher;
+
+    /** The about overlay and the settings window, once they exist; until then the
+        menu entries do nothing. */
+    void showAboutPanel();
+    void showSettingsWindow();
+
+    pluginLookAndFeel& getPluginLookAndFeel() noexcept { return *lookAndFeel; }
+
+    // Sizes (pixels; the base size is the panel's own coordinate space).
+    static constexpr int baseWidth = 1400, baseHeight = 1200;
+    static constexpr int defaultWidth = 700, defaultHeight = 600;
+    static constexpr int minimumWidth = 466, minimumHeight = 400;
+    static constexpr int maximumWidth = 1050, maximumHeight = 900;
+
+    // Logo menu item IDs.
+    enum LogoMenuItem
+    {
+        websiteItem = 1, manualItem = 2, aboutItem = 4, settingsItem = 5,
+        youTubeItem = 100, facebookPageItem = 101, facebookGroupItem = 102, userAreaItem = 103,
+        sizeSmallItem = 203, sizeDefaultItem = 204, sizeBigItem = 205
+    };
+
+    /** The addresses behind the link items. */
+    static juce::String addressForItem (int itemId);
+
+    //==============================================================================
+    // Art
+    juce::Image backdrop, pedal;
+    Zem_ScaledImage pluginBackground;
+    std::unique_ptr<juce::Drawable> logo;
+
+    // Top bar
+    Zem_ComboBox logoMenu;
+    juce::ComboBox presetMenu;
+    Zem_TextButton prevButton, nextButton, saveButton, delButton, resetButton, randButton, hqButton;
+    juce::Label versionLabel;
+    std::unique_ptr<juce::Component> newsBell;
+
+    // Pedal
+    Zem_Animation chorusLed, vibratoLed, levelLed, modulationLed;
+    FilmStripKnob inputLevelKnob, chorusIntensityKnob, vibDepthKnob, vibRateKnob;
+    Zem_ImageButton powerSwitch, impedanceSwitch, modeFootswitch, chorusVibFootswitch;
+
+    // Bottom row
+    Zem_ResizableLabel inLabel, outLabel, mixLabel, spreadLabel, syncLabel, stereoLabel, vintageModeLabel;
+    Zem_ColorKnob inKnob, outKnob, mixKnob, spreadKnob;
+    Zem_ColorButton syncButton, stereoButton;
+    Zem_TextButton cleanButton, mildButton, vintageButton;
+
+    // Overlays, built by their own subsystems.
+    std::unique_ptr<juce::Component> aboutPanel;
+    std::unique_ptr<juce::Component> settingsWindow;
+
+    // Lockable controls, in the order the lock exchange walks them (not owning).
+    juce::Array<FilmStripKnob*> knobs;
+    juce::Array<Zem_ColorKnob*> colorKnobs;
+
+    juce::String displayedPresetName;
+    juce::Random random;
+    bool presetMenuSyncPending = false;
+
+    static constexpr int vintageRadioGroup = 123;
+
+private:
+    void setUpTopBar();
+    void setUpPedal();
+    void setUpBottomRow();
+    void layOutBottomRow();
+
+    /** The parameter a knob is bound to, or null for any other slider. */
+    Zem_NewFloatParameter* parameterFor (juce::Slider*) const;
+    /** The parameter a toggle-type button flips, or null. */
+    Zem_NewFloatParameter* parameterFor (juce::Button*) const;
+    void flipParameter (Zem_NewFloatParameter&);
+    void setVintageMode (float plainValue);
+
+    /** Steps of the refresh that write controls from parameters and engine levels. */
+    void writeControlsFromParameters();
+    void exchangeLocks();
+    void markPresetModified();
+    void syncPresetDisplay();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_Quorvit_Window)
+};
