@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace juce
 {
 // JUCE's own message-loop step on Linux (defined in juce_events); modal loops are off
@@ -30,19 +32,20 @@ inline void pumpMessages (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
-/** A mouse event at the centre of the component, as the framework would deliver it. */
+/** A mouse event (at the component's centre unless given), as the framework would deliver it. */
 inline juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods, int clicks = 1,
-                                    juce::Point<float> position = { -1.0f, -1.0f })
+                                    std::optional<juce::Point<float>> at = std::nullopt,
+                                    std::optional<juce::Point<float>> mouseDownPosition = std::nullopt)
 {
-    if (position.x < 0.0f)
-        position = component.getLocalBounds().getCentre().toFloat();
+    const auto position = at.value_or (component.getLocalBounds().getCentre().toFloat());
+    const auto downAt = mouseDownPosition.value_or (position);
 
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now,
-                             clicks, false);
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt, now,
+                             clicks, downAt != position);
 }
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
