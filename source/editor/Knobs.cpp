@@ -236,7 +236,8 @@ void FilmStripKnob::openEntryBox()
                                   (int) ((float) getY() - 1.2f * (float) size.y));
     entryBox->repaint();
     entryBox->setVisible (true);
-    entryBox->grabKeyboardFocus();
+    if (entryBox->isShowing())
+        entryBox->toFront (true);
 }
 
 void FilmStripKnob::commitTypedValue()

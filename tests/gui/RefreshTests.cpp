@@ -49,8 +49,9 @@ TEST (PanelRefresh, LedsFollowPowerModeAndVoicing)
         runAudio (fixture.processor);
         panel.refreshFromProcessor();
 
-        const auto lfo = (double) fixture.processor.getLfoIndicator();
-        const auto level = (double) fixture.processor.getLevelIndicator();
+        // The LEDs are 0-to-1 sliders: an indicator beyond that shows the last frame.
+        const auto lfo = juce::jlimit (0.0, 1.0, (double) fixture.processor.getLfoIndicator());
+        const auto level = juce::jlimit (0.0, 1.0, (double) fixture.processor.getLevelIndicator());
 
         EXPECT_EQ (panel.chorusLed.getValue(), power && effect && chorus ? 1.0 : 0.0);
         EXPECT_EQ (panel.vibratoLed.getValue(), power && effect && ! chorus ? 1.0 : 0.0);
