@@ -10,7 +10,7 @@ PACKAGES=(
     fonts-paratype fonts-font-awesome
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth x11-utils libx11-dev
 )
 
 missing=()

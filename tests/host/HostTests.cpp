@@ -4,10 +4,30 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+
+namespace juce
+{
+// JUCE's message-loop step on Linux; modal loops are off, so the tests pump with it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    do
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (2);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
 const juce::File artefacts (TESSALINE_ARTEFACTS_DIR);
 
 struct ExpectedParameter
@@ -218,6 +238,68 @@ TEST_P (HostTest, StateRoundTripsAcrossInstances)
     auto restored = pluginParameters (*second);
     for (int i = 0; i < 17; ++i)
         EXPECT_NEAR (restored[i]->getValue(), values[i], 1.0e-6) << expectedParameters[i].name;
+}
+
+TEST_P (HostTest, EditorOpensInAHostWindowWhileAudioRuns)
+{
+    auto instance = load (GetParam());
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    constexpr int blockSize = 256;
+    instance->prepareToPlay (48000.0, blockSize);
+
+    // An audio thread runs the plug-in for the whole test, as a host's would.
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        float phase = 0.0f;
+        while (running.load())
+        {
+            for (int n = 0; n < blockSize; ++n, phase += 0.03f)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, n, 0.3f * std::sin (phase));
+            instance->processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    // Opened and closed repeatedly, each time in a window of its own on the display.
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+        if (GetParam() == Format::vst3)
+        {
+            EXPECT_EQ (editor->getWidth(), 700);
+            EXPECT_EQ (editor->getHeight(), 600);
+        }
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+        editor->setVisible (true);
+        pumpMessages (300);
+        EXPECT_TRUE (editor->isShowing());
+
+        // Host automation while the editor is open.
+        pluginParameters (*instance)[5]->setValueNotifyingHost (0.25f * (float) round);
+        pumpMessages (150);
+
+        editor->setVisible (false);
+        editor.reset();
+        pumpMessages (50);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 10);
+    instance->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2),
