@@ -59,6 +59,7 @@ set(TESSALINE_SOURCES
     source/editor/PluginEditor.cpp
     source/editor/Widgets.cpp)
 
+
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
 target_include_directories(Tessaline PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)
 
