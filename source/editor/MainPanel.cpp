@@ -20,8 +20,9 @@ juce::String switchText (const Zem_NewFloatParameter& parameter)
 } // namespace
 
 //==============================================================================
-Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p)
+Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_ptr<PresetDialogs> presetDialogs)
     : processor (p),
+      presetMenu (p, std::move (presetDialogs)),
       prevButton (Palette::light, Palette::light),
       nextButton (Palette::light, Palette::light),
       saveButton (Palette::light, Palette::light),
@@ -136,6 +137,7 @@ void Zem_Quorvit_Window::setUpTopBar()
         logoMenu.getRootMenu()->addSubMenu ("Size", size);
     }
 
+    // The box lists the presets folder and selects the current preset as it is built.
     presetMenu.setName ("presetMenu");
     addAndMakeVisible (presetMenu);
     presetMenu.addListener (this);
@@ -480,7 +482,7 @@ void Zem_Quorvit_Window::sliderDragStarted (juce::Slider* slider)
     if (auto* knob = dynamic_cast<Zem_ColorKnob*> (slider))
         knob->showValueForAWhile();
 
-    markPresetModified();
+    presets().markPresetModified();
 }
 
 void Zem_Quorvit_Window::sliderDragEnded (juce::Slider* slider)
@@ -509,6 +511,18 @@ void Zem_Quorvit_Window::buttonClicked (juce::Button* button)
 {
     if (auto* parameter = parameterFor (button))
         flipParameter (*parameter);
+    else if (button == &prevButton)
+        presets().selectPreviousPreset();
+    else if (button == &nextButton)
+        presets().selectNextPreset();
+    else if (button == &saveButton)
+        presets().savePresetAs();
+    else if (button == &delButton)
+        presets().deleteCurrentPreset();
+    else if (button == &randButton)
+        presets().randomizeParameters();
+    else if (button == &resetButton)
+        presets().resetPreset();
 }
 
 void Zem_Quorvit_Window::comboBoxChanged (juce::ComboBox* box)
@@ -522,6 +536,7 @@ void Zem_Quorvit_Window::comboBoxChanged (juce::ComboBox* box)
         handleLogoMenuItem (itemId);
         logoMenu.setSelectedId (0, juce::sendNotificationAsync);
     }
+    // The preset box loads the chosen preset itself (PresetLibrary::onPresetChosen).
 }
 
 //==============================================================================
@@ -590,15 +605,12 @@ void Zem_Quorvit_Window::showSettingsWindow()
     }
 }
 
-void Zem_Quorvit_Window::markPresetModified() {}
-void Zem_Quorvit_Window::syncPresetDisplay() {}
-
 //==============================================================================
 void Zem_Quorvit_Window::refreshFromProcessor()
 {
     if (presetMenuSyncPending)
     {
-        syncPresetDisplay();
+        presets().syncPresetDisplay();
         repaint();
         presetMenuSyncPending = false;
     }

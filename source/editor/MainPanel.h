@@ -3,6 +3,7 @@
 #include "editor/Knobs.h"
 #include "editor/LookAndFeel.h"
 #include "editor/Widgets.h"
+#include "storage/PresetMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +30,9 @@ private:
     std::unique_ptr<pluginLookAndFeel> lookAndFeel;
 
 public:
-    explicit Zem_Quorvit_Window (QuorvitAudioProcessor&);
+    /** presetDialogs: the questions of the preset bar (save, delete, reset); null
+        for the system's own dialogs. */
+    explicit Zem_Quorvit_Window (QuorvitAudioProcessor&, std::unique_ptr<PresetDialogs> presetDialogs = nullptr);
     ~Zem_Quorvit_Window() override;
 
     void paint (juce::Graphics&) override;
@@ -86,7 +89,7 @@ public:
 
     // Top bar
     Zem_ComboBox logoMenu;
-    juce::ComboBox presetMenu;
+    Zem_PresetMenu presetMenu;
     Zem_TextButton prevButton, nextButton, saveButton, delButton, resetButton, randButton, hqButton;
     juce::Label versionLabel;
     std::unique_ptr<juce::Component> newsBell;
@@ -110,8 +113,8 @@ public:
     juce::Array<FilmStripKnob*> knobs;
     juce::Array<Zem_ColorKnob*> colorKnobs;
 
-    juce::String displayedPresetName;
-    juce::Random random;
+    /** Set when the panel is built before any host state arrived: the first refresh
+        then selects the current preset in the preset box. */
     bool presetMenuSyncPending = false;
 
     static constexpr int vintageRadioGroup = 123;
@@ -132,8 +135,7 @@ private:
     /** Steps of the refresh that write controls from parameters and engine levels. */
     void writeControlsFromParameters();
     void exchangeLocks();
-    void markPresetModified();
-    void syncPresetDisplay();
+    PresetLibrary& presets() noexcept { return presetMenu.getLibrary(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_Quorvit_Window)
 };

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "storage/PluginSettings.h"
 
 //==============================================================================
 Zem_ResizableCornerComponent::Zem_ResizableCornerComponent (juce::Component* componentToResize,
@@ -44,8 +45,13 @@ QuorvitAudioProcessorEditor::QuorvitAudioProcessorEditor (QuorvitAudioProcessor&
     addAndMakeVisible (*corner);
     corner->setAlpha (0.0f);
 
-    // The starting size is applied as stored, not clamped: the limits act from the next resize on.
-    setBounds (getX(), getY(), processor.getEditorWidth(), processor.getEditorHeight());
+    // With "Save GUI Size" one size follows the user across projects; otherwise the
+    // project's own. Applied as stored, not clamped: the limits act from the next resize on.
+    const auto& settings = processor.getSettings();
+    if (settings.guiSizeSaved)
+        setBounds (getX(), getY(), settings.savedWidth, settings.savedHeight);
+    else
+        setBounds (getX(), getY(), processor.getEditorWidth(), processor.getEditorHeight());
 
     constrainer.setSizeLimits (Zem_Quorvit_Window::minimumWidth, Zem_Quorvit_Window::minimumHeight,
                                Zem_Quorvit_Window::maximumWidth, Zem_Quorvit_Window::maximumHeight);
@@ -58,6 +64,15 @@ QuorvitAudioProcessorEditor::QuorvitAudioProcessorEditor (QuorvitAudioProcessor&
 QuorvitAudioProcessorEditor::~QuorvitAudioProcessorEditor()
 {
     stopTimer();
+
+    auto& settings = processor.getSettings();
+    if (settings.guiSizeSaved)
+    {
+        settings.savedWidth = getWidth();
+        settings.savedHeight = getHeight();
+        settings.saveSettings();
+    }
+
     setLookAndFeel (nullptr);
     corner.reset();
     panel.reset();

@@ -1,0 +1,239 @@
+// The preset bar on the panel and the remembered editor size: the panel's side of the
+// preset library and of the per-user settings, on real files in the test's HOME.
+
+#include "gui/GuiTestSupport.h"
+#include "unit/StorageTestSupport.h"
+
+#include "storage/PluginSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace guitest;
+using namespace storagetest;
+using namespace tessaline;
+
+namespace
+{
+void writePreset (const juce::File& file, float mix)
+{
+    juce::XmlElement preset (QuorvitAudioProcessor::stateTag);
+    preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
+    preset.setAttribute ("Mix", (double) mix);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (preset.writeTo (file));
+}
+
+struct RecordingDialogs : PresetDialogs
+{
+    juce::StringArray* questions;
+    explicit RecordingDialogs (juce::StringArray& log) : questions (&log) {}
+
+    void chooseFileToSave (const juce::String& title, const juce::File&, const juce::String& pattern,
+                           std::function<void (const juce::File&)> done) override
+    {
+        questions->add (title + " " + pattern);
+        done ({});
+    }
+    void confirm (const juce::String& title, const juce::String&, std::function<void (bool)> done) override
+    {
+        questions->add (title);
+        done (false);
+    }
+    void revealFolder (const juce::File&) override { questions->add ("reveal"); }
+};
+
+class PresetBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        removeStorageTree();
+        writePreset (presetsFolder().getChildFile ("Factory/00 - INIT.svp"), 1.0f);
+        writePreset (presetsFolder().getChildFile ("Factory/Lush.svp"), 0.5f);
+        writePreset (presetsFolder().getChildFile ("User/Mine.svp"), 0.25f);
+        processor = std::make_unique<QuorvitAudioProcessor>();
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        pumpMessages (10);
+        processor.reset();
+        removeStorageTree();
+    }
+
+    void openPanel()
+    {
+        panel = std::make_unique<Zem_Quorvit_Window> (*processor, std::make_unique<RecordingDialogs> (questions));
+        pumpMessages (20);
+    }
+
+    juce::String boxText() const { return panel->presetMenu.getText(); }
+
+    std::unique_ptr<QuorvitAudioProcessor> processor;
+    std::unique_ptr<Zem_Quorvit_Window> panel;
+    juce::StringArray questions;
+};
+} // namespace
+
+TEST_F (PresetBar, CurrentPresetIsSelectedOnceAtTheFirstRefresh)
+{
+    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    openPanel();
+    EXPECT_TRUE (panel->presetMenuSyncPending);
+    EXPECT_EQ (boxText(), "Lush");
+
+    panel->refreshFromProcessor();
+    pumpMessages (20);
+    EXPECT_FALSE (panel->presetMenuSyncPending);
+    EXPECT_EQ (boxText(), "Lush");
+    EXPECT_FLOAT_EQ (processor->getCurrentPresetIndex(), 1.0f);
+
+    // Later refreshes leave the box alone.
+    processor->setCurrentPresetName ("Mine");
+    panel->refreshFromProcessor();
+    pumpMessages (20);
+    EXPECT_EQ (boxText(), "Lush");
+}
+
+TEST_F (PresetBar, NoSyncAtTheFirstRefreshAfterAHostState)
+{
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+
+    openPanel();
+    EXPECT_FALSE (panel->presetMenuSyncPending);
+}
+
+TEST_F (PresetBar, PreviousAndNextStepThroughThePresetsAndLoadThem)
+{
+    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    openPanel();
+
+    const std::pair<Zem_TextButton*, const char*> steps[] = {
+        { &panel->nextButton, "Mine" }, { &panel->nextButton, "00 - INIT" }, { &panel->prevButton, "Mine" }, { &panel->prevButton, "Lush" }
+    };
+    const std::map<juce::String, float> mixOf { { "00 - INIT", 1.0f }, { "Lush", 0.5f }, { "Mine", 0.25f } };
+
+    for (const auto& [button, expected] : steps)
+    {
+        click (*button);
+        pumpMessages (20);
+        EXPECT_EQ (boxText(), expected);
+        EXPECT_EQ (processor->getCurrentPresetName(), expected);
+        EXPECT_FLOAT_EQ (processor->getParameter (MIX).getValue(), mixOf.at (expected));
+    }
+}
+
+TEST_F (PresetBar, RandomizeLeavesLockedAndProtectedParametersAlone)
+{
+    openPanel();
+    panel->chorusIntensityKnob.handleLockMenuResult (Zem_LockableControl::lockItemId);
+    panel->outKnob.handleLockMenuResult (Zem_LockableControl::lockItemId);
+    panel->refreshFromProcessor();
+
+    for (int i = 0; i < numParameters; ++i)
+        processor->getParameter ((ParameterIndex) i).setValueNotifyingHost (0.3f);
+
+    const ParameterIndex untouched[] = { HQ, POWER, IGAIN, OGAIN, MIX, MODS, CHINT };
+    int changed = 0;
+    for (int round = 0; round < 5; ++round)
+    {
+        click (panel->randButton);
+        for (auto index : untouched)
+            EXPECT_FLOAT_EQ (processor->getParameter (index).getValue(), 0.3f) << index;
+        for (auto index : { INLEV, VIBDEP, VIBRATE, STEREO, SPREAD, VINT, INSW })
+            changed += processor->getParameter (index).getValue() != 0.3f ? 1 : 0;
+    }
+    EXPECT_GT (changed, 0);
+
+    pumpMessages (20);
+    EXPECT_TRUE (boxText().endsWith ("*")) << boxText();
+}
+
+TEST_F (PresetBar, TurningAKnobMarksThePresetModified)
+{
+    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    openPanel();
+    panel->refreshFromProcessor();
+    pumpMessages (20);
+    ASSERT_EQ (boxText(), "Lush");
+
+    auto& knob = panel->vibDepthKnob;
+    const juce::Point<float> start (60.0f, 60.0f);
+    knob.mouseDown (mouseEvent (knob, leftButton, 1, start));
+    knob.mouseDrag (mouseEvent (knob, leftButton, 1, start - juce::Point<float> (0.0f, 20.0f), start));
+    knob.mouseUp (mouseEvent (knob, {}, 1, start - juce::Point<float> (0.0f, 20.0f), start));
+    pumpMessages (20);
+    EXPECT_EQ (boxText(), "Lush*");
+}
+
+TEST_F (PresetBar, SaveDeleteAndResetAskFirst)
+{
+    openPanel();
+    click (panel->saveButton);
+    click (panel->delButton);
+    click (panel->resetButton);
+    pumpMessages (20);
+
+    ASSERT_EQ (questions.size(), 3);
+    EXPECT_EQ (questions[0], "Save Preset *.svp");
+    EXPECT_EQ (questions[1], "Delete preset");
+    EXPECT_TRUE (presetsFolder().getChildFile ("Factory/Lush.svp").existsAsFile());
+}
+
+//==============================================================================
+class SaveGuiSize : public ::testing::Test
+{
+protected:
+    void SetUp() override { removeStorageTree(); }
+    void TearDown() override { removeStorageTree(); }
+};
+
+TEST_F (SaveGuiSize, OnTheSavedSizeFollowsTheUserAcrossProjects)
+{
+    {
+        QuorvitAudioProcessor processor;
+        auto& settings = processor.getSettings();
+        settings.guiSizeSaved = true;
+        settings.savedWidth = 1050;
+        settings.savedHeight = 900;
+
+        QuorvitAudioProcessorEditor editor (processor); // the project says 700 × 600
+        EXPECT_EQ (editor.getWidth(), 1050);
+        EXPECT_EQ (editor.getHeight(), 900);
+        editor.setSize (466, 400);
+    }
+
+    const auto written = juce::XmlDocument::parse (settingsFile());
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("savedWidth"), 466);
+    EXPECT_EQ (written->getIntAttribute ("savedHeight"), 400);
+    EXPECT_TRUE (written->getBoolAttribute ("guiSizeSaved"));
+
+    // Another project (a fresh instance with its own stored size) opens at the saved size.
+    QuorvitAudioProcessor other;
+    other.setEditorSize (933, 800);
+    QuorvitAudioProcessorEditor editor (other);
+    EXPECT_EQ (editor.getWidth(), 466);
+    EXPECT_EQ (editor.getHeight(), 400);
+}
+
+TEST_F (SaveGuiSize, OffTheProjectSizeRulesAndTheFileIsLeftAlone)
+{
+    QuorvitAudioProcessor processor;
+    ASSERT_FALSE (processor.getSettings().guiSizeSaved);
+    const auto before = bytesOf (settingsFile());
+
+    {
+        QuorvitAudioProcessorEditor editor (processor);
+        EXPECT_EQ (editor.getWidth(), 700);
+        editor.setSize (1050, 900);
+    }
+    EXPECT_EQ (bytesOf (settingsFile()), before);
+
+    QuorvitAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getWidth(), 1050);
+    EXPECT_EQ (editor.getHeight(), 900);
+}
