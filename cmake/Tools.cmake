@@ -34,6 +34,7 @@ target_link_libraries(tessaline_presetgen PRIVATE tessaline_factory_bank tessali
 # (run it under xvfb-run -a on a headless machine).
 add_executable(tessaline-snapshot tools/snapshot/Snapshot.cpp)
 target_link_libraries(tessaline-snapshot PRIVATE Tessaline tessaline_engine tessaline_warnings)
+target_compile_definitions(tessaline-snapshot PRIVATE TESSALINE_FACTORY_PRESETS="${CMAKE_CURRENT_SOURCE_DIR}/presets/Factory")
 
 add_custom_target(tessaline_pictures
     COMMAND xvfb-run -a $<TARGET_FILE:tessaline-snapshot> ${CMAKE_CURRENT_SOURCE_DIR}/docs

@@ -3,7 +3,9 @@
 //
 //   tessaline-snapshot <output folder>
 //
-// Writes editor-466x400.png, editor-700x600.png and editor-1050x900.png there.
+// Writes editor-466x400.png, editor-700x600.png and editor-1050x900.png there. The
+// pictures do not depend on the user's files: the tool works in a temporary data
+// folder holding the factory presets, and shows one of them.
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -11,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -58,11 +61,22 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     folder.createDirectory();
 
+    // A private data folder with the factory bank, so the user's settings and presets
+    // neither show in nor change through the pictures.
+    juce::TemporaryFile dataHome;
+    const auto presets = dataHome.getFile().getChildFile ("Sorvelle/Presets/Tessaline/Factory");
+    presets.createDirectory();
+    for (const auto& preset : juce::File (TESSALINE_FACTORY_PRESETS).findChildFiles (juce::File::findFiles, false, "*.svp"))
+        preset.copyFileTo (presets.getChildFile (preset.getFileName()));
+    setenv ("XDG_DATA_HOME", dataHome.getFile().getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
     QuorvitAudioProcessor processor;
+    processor.loadPresetFile (presets.getChildFile ("14 - Stereo Spread Chorus.svp"));
     runAudio (processor);
 
     const std::pair<int, int> sizes[] = { { 466, 400 }, { 700, 600 }, { 1050, 900 } };
@@ -83,5 +97,6 @@ int main (int argc, char** argv)
             ++failures;
     }
 
+    dataHome.getFile().deleteRecursively();
     return failures == 0 ? 0 : 1;
 }
