@@ -57,8 +57,9 @@ set(TESSALINE_SOURCES
     source/editor/LookAndFeel.cpp
     source/editor/MainPanel.cpp
     source/editor/PluginEditor.cpp
-    source/editor/Widgets.cpp)
-
+    source/editor/Widgets.cpp
+    source/news/NewsfeedProcessor.cpp
+    source/news/NewsfeedThread.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
 target_include_directories(Tessaline PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)

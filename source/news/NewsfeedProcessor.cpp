@@ -1,0 +1,266 @@
+#include "news/NewsfeedProcessor.h"
+#include "processor/Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+/** Our cache is one level of elements below the root. JUCE's XML parser recurses per
+    level, so a damaged or hostile file must not reach it much deeper. */
+constexpr int maxCacheNesting = 8;
+
+/** Element nesting of XML text, counted on the markup alone; stops once past the limit. */
+int measureElementNesting (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        ++p;
+        const auto first = *p;
+        juce::juce_wchar previous = 0, quote = 0;
+
+        // To the end of this tag, skipping quoted attribute values.
+        while (! p.isEmpty() && (quote != 0 || *p != '>'))
+        {
+            const auto c = *p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+
+            previous = c;
+            ++p;
+        }
+
+        if (first == '/')
+            --depth;
+        else if (first != '?' && first != '!' && previous != '/')
+            if ((deepest = std::max (deepest, ++depth)) > maxCacheNesting)
+                return deepest;
+    }
+
+    return deepest;
+}
+
+/** The cache document, or nullptr when the file is missing, too large, not UTF-8,
+    carries a DTD (entities could read other files or expand without bound) or is not
+    well-formed XML. */
+std::unique_ptr<juce::XmlElement> parseCacheFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return nullptr;
+
+    juce::MemoryBlock data;
+    const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) (Zem_NewsfeedProcessor::maxCacheFileBytes + 1));
+    if (bytesRead == 0 || (juce::int64) bytesRead > Zem_NewsfeedProcessor::maxCacheFileBytes)
+        return nullptr;
+
+    auto* text = static_cast<const char*> (data.getData());
+    auto length = data.getSize();
+    if (length >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        length -= 3;
+    }
+    length = ::strnlen (text, length);
+
+    if (! tessaline::isValidUtf8 (text, length))
+        return nullptr;
+
+    const auto document = juce::String::fromUTF8 (text, (int) length);
+    if (document.containsIgnoreCase ("<!DOCTYPE") || measureElementNesting (document) > maxCacheNesting)
+        return nullptr;
+
+    return juce::XmlDocument (document).getDocumentElement();
+}
+
+/** Decimal integer like C's atoi, saturating at the int range. */
+int readInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = std::min (value * 10 + (juce::int64) (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
+
+    value = negative ? -value : value;
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+/** True when the text starts with '1', 't', 'T', 'y' or 'Y'. */
+bool readBoolean (const juce::String& text)
+{
+    const auto c = text[0];
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+} // namespace
+
+//==============================================================================
+Zem_NewsfeedProcessor::Zem_NewsfeedProcessor() = default;
+
+Zem_NewsfeedProcessor::~Zem_NewsfeedProcessor()
+{
+    stopTimer();
+    // The thread member's destructor cancels a running request and joins at once.
+}
+
+void Zem_NewsfeedProcessor::setCacheFile (const juce::String& path) { cacheFile = path; }
+
+void Zem_NewsfeedProcessor::setNewsTag (const juce::String& tag) { newsTag = tag; }
+
+void Zem_NewsfeedProcessor::setEndpoint (const tessaline::news::Endpoint& endpoint)
+{
+    thread.setRequest (endpoint, newsTag);
+}
+
+void Zem_NewsfeedProcessor::start()
+{
+    thread.startThread();
+    startTimer (500);
+}
+
+juce::File Zem_NewsfeedProcessor::getCacheFile() const
+{
+    // A relative path would resolve against the host's working folder.
+    if (cacheFile.isEmpty() || ! juce::File::isAbsolutePath (cacheFile))
+        return {};
+    return juce::File (cacheFile);
+}
+
+void Zem_NewsfeedProcessor::timerCallback()
+{
+    if (! thread.isFetchDone())
+        return;
+
+    items = thread.getItems();
+
+    const auto file = getCacheFile();
+    bool changed = false;
+
+    if (! file.existsAsFile())
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            writeCache (false);
+        }
+        loadReadStates();
+    }
+    else
+    {
+        loadReadStates();
+
+        const juce::ScopedLock sl (lock);
+        const int firstItemId = items.empty() ? 0 : items.front().id;
+        const int firstReadId = readStates.empty() ? 0 : readStates.front().newsID;
+        changed = firstItemId != firstReadId || items.size() != readStates.size();
+    }
+
+    if (file.existsAsFile())
+    {
+        const juce::ScopedLock sl (lock);
+        unreadCount = 0;
+
+        if (changed)
+        {
+            for (const auto& item : items)
+                if (std::none_of (readStates.begin(), readStates.end(), [&] (const auto& state) { return state.newsID == item.id; }))
+                    ++unreadCount;
+        }
+        else
+        {
+            unreadCount = countUnreadReadStates();
+        }
+
+        hasUnread = unreadCount > 0;
+    }
+
+    newsReady = true;
+    stopTimer();
+}
+
+void Zem_NewsfeedProcessor::loadReadStates()
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto file = getCacheFile();
+    if (! file.existsAsFile())
+        return;
+
+    readStates.clear();
+    lastCacheDocument = parseCacheFile (file);
+
+    if (lastCacheDocument == nullptr || ! lastCacheDocument->hasTagName (cacheRootTag))
+        return;
+
+    for (const auto* element : lastCacheDocument->getChildWithTagNameIterator (cacheItemTag))
+    {
+        Zem_NewsReadState state;
+        state.newsID = readInteger (element->getStringAttribute ("newsID"));
+        state.newsRead = readBoolean (element->getStringAttribute ("newsRead"));
+        state.isForThisPlugin = readBoolean (element->getStringAttribute ("isForThisPlugin"));
+        readStates.push_back (state);
+    }
+}
+
+void Zem_NewsfeedProcessor::markAllNewsRead()
+{
+    if (! hasUnread)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    writeCache (true);
+    hasUnread = false;
+    loadReadStates();
+
+    if (getCacheFile().existsAsFile())
+    {
+        unreadCount = countUnreadReadStates();
+        hasUnread = unreadCount > 0;
+    }
+}
+
+void Zem_NewsfeedProcessor::writeCache (bool markRead)
+{
+    // A folder of that name is never replaced.
+    const auto file = getCacheFile();
+    if (file == juce::File() || file.isDirectory())
+        return;
+
+    juce::XmlElement root (cacheRootTag);
+    for (const auto& item : items)
+    {
+        auto* element = root.createNewChildElement (cacheItemTag);
+        element->setAttribute ("newsID", item.id);
+        element->setAttribute ("newsRead", markRead ? 1 : 0);
+        element->setAttribute ("isForThisPlugin", item.isForThisPlugin ? 1 : 0);
+    }
+
+    // Written through a temporary file: another instance may read it at any time.
+    // A failure (missing or read-only folder) is silent.
+    root.writeTo (file);
+}
+
+int Zem_NewsfeedProcessor::countUnreadReadStates() const noexcept
+{
+    return (int) std::count_if (readStates.begin(), readStates.end(), [] (const auto& state) { return ! state.newsRead; });
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "news/NewsItem.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tessaline::news
+{
+
+/** Where the news come from: the server's base address, the request path below it and
+    the "user:password" text of the basic authentication. Kept in the settings file;
+    the credentials are never logged or shown. */
+struct Endpoint
+{
+    juce::String address;
+    juce::String path;
+    juce::String credentials;
+};
+
+/** Defaults every installation starts with. The address lies under the reserved
+    ".invalid" domain until the maker's news server is put into service: an
+    unconfigured installation, the build's LV2 helper and the test suite then never
+    send a request off the machine. */
+inline constexpr const char* defaultAddress = "https://news.sorvelle.invalid";
+inline constexpr const char* defaultPath = "v1/newsfeed";
+inline constexpr const char* defaultCredentials = "tessaline:newsfeed";
+
+/** The text that names this plug-in towards the news server: items tagged with it are
+    this plug-in's own, and it is sent back as the utm_source of every item url. */
+inline constexpr const char* newsTag = "tessaline";
+
+/** Largest answer that is read; the feed is a few kilobytes. A longer answer is
+    abandoned and gives no items. */
+inline constexpr std::size_t maxAnswerBytes = 1024 * 1024;
+
+/** Deepest nesting of arrays and objects accepted in an answer. The feed needs 2; the
+    JSON parser recurses per level, so a hostile answer must not reach it deeper. */
+inline constexpr int maxAnswerNesting = 16;
+
+/** Time allowed to connect (DNS, TCP and TLS), and for the whole request. */
+inline constexpr int connectTimeoutMs = 4000;
+inline constexpr int requestTimeoutMs = 10000;
+
+/** The request address: base address and path with exactly one "/" between them. */
+juce::String joinAddress (const juce::String& address, const juce::String& path);
+
+/** True when the address may be requested: https, or plain http to a loopback host
+    (127.0.0.0/8, localhost, [::1]). Userinfo in the address is refused; the
+    credentials travel in the Authorization header only. */
+bool isAllowedRequestAddress (const juce::String& address);
+
+/** True for an item url that may be handed to the browser: http or https only. */
+bool isOpenableItemUrl (const juce::String& url);
+
+/** Turns the body of a 200 answer into the kept items: a JSON array whose elements
+    give "id", "title", "url" and "tags" (an element that is not an object gives empty
+    values); items tagged exactly with `tag` are kept as this plug-in's own, items
+    tagged exactly "news" as general news, the rest are dropped. Each url gets
+    "?utm_source=" + tag + "&utm_medium=newsfeed&utm_campaign=plugin_newsfeed"
+    appended, even when it already holds a "?".
+
+    Defensive: a body larger than maxAnswerBytes, not UTF-8, holding a zero byte,
+    nested deeper than maxAnswerNesting, not JSON or not an array gives no items.
+    Any thread; allocates. */
+std::vector<Zem_NewsItem> parseNewsAnswer (const char* data, std::size_t size, const juce::String& tag);
+
+} // namespace tessaline::news
+
+//==============================================================================
+/** Downloads the news once, in the background: one GET of the endpoint with a JSON
+    content type and basic authentication, then the answer parsed into items.
+
+    The owner sets the endpoint and tag, then starts the thread; it reads the items
+    only after isFetchDone() has returned true (the flag is stored with release
+    ordering after the list is complete, and the thread never touches the list
+    again). Destroying the object cancels a running request at once: the thread is
+    asked to exit and its wait on the network is woken, so the destructor returns
+    within milliseconds even when the server never answers (the 14 s limit of the
+    join is only a backstop). */
+class Zem_NewsfeedThread : public juce::Thread
+{
+public:
+    Zem_NewsfeedThread();
+    ~Zem_NewsfeedThread() override;
+
+    /** Call before startThread(). */
+    void setRequest (const tessaline::news::Endpoint& endpointToUse, const juce::String& tag);
+
+    void run() override;
+
+    /** True once the one attempt has ended, whatever its outcome. Any thread. */
+    bool isFetchDone() const noexcept { return fetchDone.load (std::memory_order_acquire); }
+
+    /** The kept items; read only after isFetchDone() returned true. */
+    const std::vector<Zem_NewsItem>& getItems() const noexcept;
+
+    /** The HTTP status of the answer, or 0 when none arrived. Valid after isFetchDone(). */
+    int getStatusCode() const noexcept { return statusCode; }
+
+    /** Asks the thread to exit and wakes a request that is waiting on the network.
+        Any thread; returns at once. */
+    void cancel();
+
+private:
+    /** Performs the request; returns the body of a 200 answer within the size limit,
+        or nothing. */
+    bool fetch (std::string& body);
+
+    tessaline::news::Endpoint endpoint;
+    juce::String newsTag;
+    std::vector<Zem_NewsItem> items;
+    int statusCode = 0;
+    std::atomic<bool> fetchDone { false };
+
+    /** Guards activeRequest, the transfer a cancel has to wake. */
+    std::mutex requestLock;
+    void* activeRequest = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_NewsfeedThread)
+};
