@@ -58,10 +58,40 @@ set(TESSALINE_SOURCES
     source/editor/MainPanel.cpp
     source/editor/PluginEditor.cpp
     source/editor/Widgets.cpp
+    source/news/NewsFeedComponent.cpp
     source/news/NewsfeedProcessor.cpp
-    source/news/NewsfeedThread.cpp)
+    source/news/NewsfeedThread.cpp
+    source/panels/AboutPanel.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
+
+# Build identifiers for the about panel, read from git when configuring. Only the
+# files that include the generated header are rebuilt when they change.
+set(TESSALINE_BUILD_COUNT 0)
+set(TESSALINE_BUILD_HASH 0000000)
+find_package(Git QUIET)
+if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-list --count HEAD
+                    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                    OUTPUT_VARIABLE git_count OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_count_result)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short=7 HEAD
+                    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                    OUTPUT_VARIABLE git_hash OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_hash_result)
+    if(git_count_result EQUAL 0 AND git_count MATCHES "^[0-9]+$")
+        math(EXPR TESSALINE_BUILD_COUNT "${git_count} % 10000")
+    endif()
+    if(git_hash_result EQUAL 0 AND git_hash MATCHES "^[0-9a-f]+$")
+        string(SUBSTRING "${git_hash}0000000" 0 7 TESSALINE_BUILD_HASH)
+    endif()
+endif()
+string(LENGTH "${TESSALINE_BUILD_COUNT}" count_length)
+math(EXPR count_padding "4 - ${count_length}")
+string(REPEAT "0" ${count_padding} count_zeros)
+set(TESSALINE_PLUGIN_BUILD_ID "b${count_zeros}${TESSALINE_BUILD_COUNT}.${TESSALINE_BUILD_HASH}")
+set(TESSALINE_FRAMEWORK_BUILD_ID "b0207.9f3c2e1")
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/TessalineBuildInfo.h.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/TessalineBuildInfo.h @ONLY)
+target_include_directories(Tessaline PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_include_directories(Tessaline PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/source)
 
 target_link_libraries(Tessaline
