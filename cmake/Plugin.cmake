@@ -63,6 +63,12 @@ set(TESSALINE_SOURCES
     source/news/NewsfeedThread.cpp
     source/panels/AboutPanel.cpp)
 
+# The settings window edits the settings object of the storage code; it is built once
+# that code is part of the tree.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/source/storage/PluginSettings.cpp)
+    list(APPEND TESSALINE_SOURCES source/panels/SettingsPanel.cpp)
+endif()
+
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
 
 # Build identifiers for the about panel, read from git when configuring. Only the
