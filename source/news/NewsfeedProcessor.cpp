@@ -209,11 +209,15 @@ void Zem_NewsfeedProcessor::loadReadStates()
     readStates.clear();
     lastCacheDocument = parseCacheFile (file);
 
-    if (lastCacheDocument == nullptr || ! lastCacheDocument->hasTagName (cacheRootTag))
+    // Tag names compare exactly (JUCE's hasTagName ignores case).
+    if (lastCacheDocument == nullptr || lastCacheDocument->getTagName() != cacheRootTag)
         return;
 
-    for (const auto* element : lastCacheDocument->getChildWithTagNameIterator (cacheItemTag))
+    for (const auto* element : lastCacheDocument->getChildIterator())
     {
+        if (element->getTagName() != cacheItemTag)
+            continue;
+
         Zem_NewsReadState state;
         state.newsID = readInteger (element->getStringAttribute ("newsID"));
         state.newsRead = readBoolean (element->getStringAttribute ("newsRead"));

@@ -92,13 +92,20 @@ bool isAllowedScheme (const juce::String& scheme, const juce::String& host)
     return scheme == "https" || (scheme == "http" && isLoopbackHost (host));
 }
 
+/** Names under the reserved ".invalid" domain can never exist: no lookup is spent on them. */
+bool isReservedInvalidHost (const juce::String& host)
+{
+    const auto name = host.trimCharactersAtEnd (".").toLowerCase();
+    return name == "invalid" || name.endsWith (".invalid");
+}
+
 /** The parsed address when it may be requested, else nothing; curl is handed this very
     handle, so it connects to the host that was checked. */
 CurlUrl parseRequestAddress (const juce::String& address, bool& isHttps)
 {
     juce::String scheme, host;
     auto handle = parseAddress (address, scheme, host);
-    if (handle == nullptr || ! isAllowedScheme (scheme, host))
+    if (handle == nullptr || ! isAllowedScheme (scheme, host) || isReservedInvalidHost (host))
         return {};
 
     isHttps = scheme == "https";

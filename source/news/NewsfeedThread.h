@@ -1,6 +1,7 @@
 #pragma once
 
 #include "news/NewsItem.h"
+#include "news/NewsfeedDefaults.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,18 +24,6 @@ struct Endpoint
     juce::String credentials;
 };
 
-/** Defaults every installation starts with. The address lies under the reserved
-    ".invalid" domain until the maker's news server is put into service: an
-    unconfigured installation, the build's LV2 helper and the test suite then never
-    send a request off the machine. */
-inline constexpr const char* defaultAddress = "https://news.sorvelle.invalid";
-inline constexpr const char* defaultPath = "v1/newsfeed";
-inline constexpr const char* defaultCredentials = "tessaline:newsfeed";
-
-/** The text that names this plug-in towards the news server: items tagged with it are
-    this plug-in's own, and it is sent back as the utm_source of every item url. */
-inline constexpr const char* newsTag = "tessaline";
-
 /** Largest answer that is read; the feed is a few kilobytes. A longer answer is
     abandoned and gives no items. */
 inline constexpr std::size_t maxAnswerBytes = 1024 * 1024;
@@ -51,8 +40,9 @@ inline constexpr int requestTimeoutMs = 10000;
 juce::String joinAddress (const juce::String& address, const juce::String& path);
 
 /** True when the address may be requested: https, or plain http to a loopback host
-    (127.0.0.0/8, localhost, [::1]). Userinfo in the address is refused; the
-    credentials travel in the Authorization header only. */
+    (127.0.0.0/8, localhost, [::1]). Userinfo in the address is refused (the
+    credentials travel in the Authorization header only), and so are names under the
+    reserved ".invalid" domain. */
 bool isAllowedRequestAddress (const juce::String& address);
 
 /** True for an item url that may be handed to the browser: http or https only. */

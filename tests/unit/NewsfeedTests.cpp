@@ -79,14 +79,16 @@ bool waitForFetch (const Zem_NewsfeedThread& thread, int timeoutMs = 15000)
 TEST (NewsfeedAddress, OnlyHttpsOrLoopbackHttpIsRequested)
 {
     const struct { const char* address; bool allowed; } cases[] = {
-        { "https://news.sorvelle.invalid/v1/newsfeed", true },
+        { "https://news.sorvelle.audio/v1/newsfeed", true },
         { "https://10.1.2.3:8443/feed", true },
+        { "https://news.sorvelle.invalid/v1/newsfeed", false },   // the unconfigured default
+        { "https://news.sorvelle.INVALID./feed", false },
         { "http://127.0.0.1:8080/feed", true },
         { "http://127.12.0.1/feed", true },
         { "http://localhost:9/feed", true },
         { "http://[::1]:9/feed", true },
         { "HTTP://127.0.0.1/feed", true },
-        { "http://news.sorvelle.invalid/feed", false },
+        { "http://news.sorvelle.audio/feed", false },
         { "http://10.0.0.1/feed", false },
         { "http://127.0.0.1.example.com/feed", false },
         // Other spellings of 127.0.0.1, as the resolver reads them: still loopback.
@@ -94,12 +96,12 @@ TEST (NewsfeedAddress, OnlyHttpsOrLoopbackHttpIsRequested)
         { "http://2130706433/feed", true },
         { "http://0x7f000002/feed", true },
         { "http://0x0a000001/feed", false },
-        { "https://user:secret@news.sorvelle.invalid/", false },
-        { "https://news.sorvelle.invalid /feed", false },
+        { "https://user:secret@news.sorvelle.audio/", false },
+        { "https://news.sorvelle.audio /feed", false },
         { "http://127.0.0.1\\@evil.invalid/", false },
         { "ftp://127.0.0.1/feed", false },
         { "file:///etc/passwd", false },
-        { "news.sorvelle.invalid/feed", false },
+        { "news.sorvelle.audio/feed", false },
         { "", false },
     };
 
@@ -426,6 +428,7 @@ TEST_F (NewsfeedStoreTest, UnreadableCacheHoldsNoReadStates)
         "not xml at all",
         "<NEWSFEED><NEWS_ITEM newsID=\"2\" newsRead=\"1\"",
         "<OTHER><NEWS_ITEM newsID=\"2\" newsRead=\"1\" isForThisPlugin=\"0\"/></OTHER>",
+        "<newsfeed><NEWS_ITEM newsID=\"2\" newsRead=\"1\" isForThisPlugin=\"0\"/></newsfeed>",
         "<!DOCTYPE NEWSFEED [<!ENTITY x SYSTEM \"/etc/passwd\">]><NEWSFEED><NEWS_ITEM newsID=\"2\" newsRead=\"1\"/></NEWSFEED>",
         "<NEWSFEED>" + juce::String::repeatedString ("<a>", 5000) + "</NEWSFEED>",
     };
@@ -446,7 +449,7 @@ TEST_F (NewsfeedStoreTest, UnreadableCacheHoldsNoReadStates)
 TEST_F (NewsfeedStoreTest, ReadStatesFollowTheFileLoosely)
 {
     ASSERT_TRUE (cacheFile.replaceWithText ("<NEWSFEED><NEWS_ITEM newsID=\" 2x\" newsRead=\"yes\" isForThisPlugin=\"T\"/>"
-                                            "<OTHER newsID=\"9\"/><NEWS_ITEM/></NEWSFEED>"));
+                                            "<OTHER newsID=\"9\"/><news_item newsID=\"9\"/><NEWS_ITEM/></NEWSFEED>"));
     auto store = run (feed ({ 2, 0 }));
     ASSERT_EQ (store->getReadStates().size(), 2u);
     EXPECT_EQ (store->getReadStates()[0].newsID, 2);
