@@ -61,13 +61,9 @@ set(TESSALINE_SOURCES
     source/news/NewsFeedComponent.cpp
     source/news/NewsfeedProcessor.cpp
     source/news/NewsfeedThread.cpp
-    source/panels/AboutPanel.cpp)
-
-# The settings window edits the settings object of the storage code; it is built once
-# that code is part of the tree.
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/source/storage/PluginSettings.cpp)
-    list(APPEND TESSALINE_SOURCES source/panels/SettingsPanel.cpp)
-endif()
+    source/news/ProcessorNews.cpp
+    source/panels/AboutPanel.cpp
+    source/panels/SettingsPanel.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
 

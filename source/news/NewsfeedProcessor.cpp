@@ -1,5 +1,6 @@
 #include "news/NewsfeedProcessor.h"
 #include "processor/Utf8.h"
+#include "storage/StorageFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,10 +142,9 @@ void Zem_NewsfeedProcessor::start()
 
 juce::File Zem_NewsfeedProcessor::getCacheFile() const
 {
-    // A relative path would resolve against the host's working folder.
-    if (cacheFile.isEmpty() || ! juce::File::isAbsolutePath (cacheFile))
-        return {};
-    return juce::File (cacheFile);
+    // The path comes from the settings file: a relative one must not resolve against
+    // the host's working folder.
+    return tessaline::fileForStoredPath (cacheFile);
 }
 
 void Zem_NewsfeedProcessor::timerCallback()

@@ -31,6 +31,7 @@ QuorvitAudioProcessor::QuorvitAudioProcessor()
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
     loadSettingsAndStartupPreset();
+    startNewsfeed();
 }
 
 QuorvitAudioProcessor::~QuorvitAudioProcessor() = default;

@@ -7,6 +7,7 @@
 #include "processor/FloatParameter.h"
 #include "processor/ParameterTable.h"
 #include "storage/PluginSettings.h"
+#include "news/NewsfeedProcessor.h"
 
 #include <array>
 #include <atomic>
@@ -133,11 +134,22 @@ public:
     PluginSettings& getSettings() noexcept { return *settings; }
     const PluginSettings& getSettings() const noexcept { return *settings; }
 
+    //==============================================================================
+    // News: the store the news bell reads, and whether the feed runs in this
+    // instance (decided at construction from the settings' "Disable Newsfeed").
+    // Message thread.
+    Zem_NewsfeedProcessor& getNewsfeed() noexcept { return newsfeed; }
+    bool isNewsfeedEnabled() const noexcept { return newsfeedEnabled; }
+
 private:
     /** Construction steps after the parameters have their defaults: reads or creates
         the settings file, then applies the start-up preset "00 - INIT" when a
         sub-folder of the presets folder holds one. Defined with the storage code. */
     void loadSettingsAndStartupPreset();
+    /** Last construction step: gives the news store its cache file and endpoint from
+        the settings and starts the download, unless the feed is disabled. Returns at
+        once. Defined with the news code. */
+    void startNewsfeed();
 
     //==============================================================================
     // Engine seams, all on the audio thread (or inside the host's prepare call).
@@ -205,6 +217,11 @@ private:
     std::atomic<float> syncTempoInUse { 120.0f };
     float hostTempo = 120.0f;         // audio thread: read once per block
     float appliedTempo = 120.0f;      // tempo of the last full control update
+
+    // Last, so it is destroyed first: its destructor cancels a running download and
+    // returns within milliseconds.
+    bool newsfeedEnabled = true;
+    Zem_NewsfeedProcessor newsfeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvitAudioProcessor)
 };

@@ -27,6 +27,9 @@ void PluginSettings::loadSettings (int attempt)
     presetsPath = defaultPresetsFolder;
     samplesPath = defaultSamplesFolder;
     irFilesPath = defaultIrFilesFolder;
+    newsfeedAddress = tessaline::news::defaultAddress;
+    newsfeedPath = tessaline::news::defaultPath;
+    newsfeedCredentials = tessaline::news::defaultCredentials;
     settingsVersion = currentSettingsVersion;
 
     // Only the settings folder is ever created; the others come with the
@@ -101,6 +104,9 @@ void PluginSettings::readFrom (const juce::XmlElement& root)
     newsfeedDisabled = boolean ("newsfeedDisabled");
     guiSizeSaved = boolean ("guiSizeSaved");
     usingLegacyParameters = boolean ("usingLegacyParameters");
+    newsfeedAddress = text ("newsfeedAddress", tessaline::news::defaultAddress);
+    newsfeedPath = text ("newsfeedPath", tessaline::news::defaultPath);
+    newsfeedCredentials = text ("newsfeedCredentials", tessaline::news::defaultCredentials);
 
     if (const auto* custom = root.getChildByName (customSettingsTag))
     {
@@ -128,6 +134,9 @@ bool PluginSettings::saveSettings() const
     root.setAttribute ("guiSizeSaved", guiSizeSaved ? 1 : 0);
     root.setAttribute ("savedWidth", savedWidth);
     root.setAttribute ("savedHeight", savedHeight);
+    root.setAttribute ("newsfeedAddress", newsfeedAddress);
+    root.setAttribute ("newsfeedPath", newsfeedPath);
+    root.setAttribute ("newsfeedCredentials", newsfeedCredentials);
 
     if (! customSettings.empty())
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "news/NewsfeedDefaults.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -68,6 +70,12 @@ public:
     bool newsfeedDisabled = false;
     bool guiSizeSaved = false;
     bool usingLegacyParameters = false;
+    /** The news server: base address, request path and the "user:password" of its
+        basic authentication. Persisted like the other attributes, never shown in the
+        settings panel and never logged. */
+    juce::String newsfeedAddress { tessaline::news::defaultAddress };
+    juce::String newsfeedPath { tessaline::news::defaultPath };
+    juce::String newsfeedCredentials { tessaline::news::defaultCredentials };
     std::vector<CustomSetting> customSettings;
 
 private:

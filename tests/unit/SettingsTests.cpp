@@ -31,7 +31,8 @@ juce::String defaultFileText (const juce::String& base)
            + indent + "settingsPath=\"" + base + "/Sorvelle/Settings/\"\r\n"
            + indent + "irFilesPath=\"" + base + "/Sorvelle/IRs/Tessaline/\"\r\n"
            + indent + "newsfeedDisabled=\"0\" usingLegacyParameters=\"0\" guiSizeSaved=\"0\"\r\n"
-           + indent + "savedWidth=\"960\" savedHeight=\"540\"/>\r\n";
+           + indent + "savedWidth=\"960\" savedHeight=\"540\" newsfeedAddress=\"https://news.sorvelle.invalid\"\r\n"
+           + indent + "newsfeedPath=\"v1/newsfeed\" newsfeedCredentials=\"tessaline:newsfeed\"/>\r\n";
 }
 
 juce::String settingsDocument (const juce::String& attributes, const juce::String& tag = PluginSettings::rootTag)
@@ -99,6 +100,9 @@ TEST_F (Settings, EverySettingRoundTrips)
     written.newsfeedDisabled = true;
     written.guiSizeSaved = true;
     written.usingLegacyParameters = true;
+    written.newsfeedAddress = "https://news.example.test/";
+    written.newsfeedPath = "";
+    written.newsfeedCredentials = juce::String::fromUTF8 ("user:p\xc3\xa4ss \"word\"");
     written.customSettings = { { "a", 1.5, 0 }, { "b", 2.0, 1 } };
     ASSERT_TRUE (written.saveSettings());
 
@@ -113,11 +117,27 @@ TEST_F (Settings, EverySettingRoundTrips)
     EXPECT_TRUE (read.newsfeedDisabled);
     EXPECT_TRUE (read.guiSizeSaved);
     EXPECT_TRUE (read.usingLegacyParameters);
+    EXPECT_EQ (read.newsfeedAddress, written.newsfeedAddress);
+    EXPECT_EQ (read.newsfeedPath, "");  // present but empty stays empty
+    EXPECT_EQ (read.newsfeedCredentials, written.newsfeedCredentials);
     ASSERT_EQ (read.customSettings.size(), 2u);
     EXPECT_EQ (read.customSettings[1].name, "b");
     EXPECT_EQ (read.customSettings[1].value, 2.0);
     EXPECT_EQ (read.customSettings[1].index, 1);
     EXPECT_FALSE (read.presetModified); // never persisted
+}
+
+TEST_F (Settings, NewsServerAttributesDefaultWhenMissing)
+{
+    writeFile (settingsFile(), settingsDocument (R"(pluginName="Tessaline" settingsVersion="3" newsfeedPath="feed")"));
+    const auto before = bytesOf (settingsFile());
+
+    PluginSettings settings;
+    settings.loadSettings();
+    EXPECT_EQ (settings.newsfeedAddress, "https://news.sorvelle.invalid");
+    EXPECT_EQ (settings.newsfeedPath, "feed");
+    EXPECT_EQ (settings.newsfeedCredentials, "tessaline:newsfeed");
+    EXPECT_EQ (bytesOf (settingsFile()), before);
 }
 
 // How one stored file is read. "rewritten" is whether loading writes the file
