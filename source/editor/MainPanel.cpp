@@ -56,7 +56,13 @@ Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_pt
     lookAndFeel->installAsDefault();
     setLookAndFeel (lookAndFeel.get());
 
+    settingsWindow = std::make_unique<Zem_SettingsWindow> (*this, processor.getSettings());
+
     setUpTopBar();
+
+    newsBell = std::make_unique<Zem_NewsFeedComponent> (processor.getNewsfeed(), *this, Palette::light);
+    addChildComponent (*newsBell);
+    newsBell->setVisible (processor.isNewsfeedEnabled());
 
     backdrop = Assets::getImage ("backdrop_png");
     pedal = Assets::getImage ("pedal_png");
@@ -65,6 +71,9 @@ Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_pt
 
     setUpPedal();
     setUpBottomRow();
+
+    aboutPanel = std::make_unique<Zem_NewAboutComponent>();
+    addChildComponent (*aboutPanel);
 
     for (auto* knob : knobs)
         knob->locked = processor.isParameterLocked (knob->parameterIndex);
@@ -378,7 +387,7 @@ void Zem_Quorvit_Window::resized()
     hqButton.setBounds (randButton.getX() - 54, menuY - 2, 54, 54);
     hqButton.getButtonLookAndFeel().buttonFont = EditorFonts::bold (24.0f);
 
-    if (newsBell != nullptr)
+    if (newsBell != nullptr && processor.isNewsfeedEnabled())
         newsBell->setBounds (delButton.getRight() - 20, -8, 80, 80);
 
     versionLabel.setSize (496, 54);
@@ -599,10 +608,7 @@ void Zem_Quorvit_Window::showAboutPanel()
 void Zem_Quorvit_Window::showSettingsWindow()
 {
     if (settingsWindow != nullptr)
-    {
-        settingsWindow->setVisible (true);
-        settingsWindow->toFront (true);
-    }
+        settingsWindow->open();
 }
 
 //==============================================================================
@@ -616,6 +622,10 @@ void Zem_Quorvit_Window::refreshFromProcessor()
     }
 
     exchangeLocks();
+
+    if (newsBell != nullptr && processor.isNewsfeedEnabled())
+        newsBell->refreshStep();
+
     writeControlsFromParameters();
 }
 

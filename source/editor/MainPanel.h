@@ -4,6 +4,9 @@
 #include "editor/LookAndFeel.h"
 #include "editor/Widgets.h"
 #include "storage/PresetMenu.h"
+#include "news/NewsFeedComponent.h"
+#include "panels/AboutPanel.h"
+#include "panels/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,8 +60,7 @@ public:
     void openWebPage (const juce::String& address);
     std::function<void (const juce::URL&)> urlLauncher;
 
-    /** The about overlay and the settings window, once they exist; until then the
-        menu entries do nothing. */
+    /** The logo menu's "About" and "Settings". */
     void showAboutPanel();
     void showSettingsWindow();
 
@@ -92,7 +94,8 @@ public:
     Zem_PresetMenu presetMenu;
     Zem_TextButton prevButton, nextButton, saveButton, delButton, resetButton, randButton, hqButton;
     juce::Label versionLabel;
-    std::unique_ptr<juce::Component> newsBell;
+    /** The news bell; shown only when the news feed runs in this instance. */
+    std::unique_ptr<Zem_NewsFeedComponent> newsBell;
 
     // Pedal
     Zem_Animation chorusLed, vibratoLed, levelLed, modulationLed;
@@ -105,9 +108,10 @@ public:
     Zem_ColorButton syncButton, stereoButton;
     Zem_TextButton cleanButton, mildButton, vintageButton;
 
-    // Overlays, built by their own subsystems.
-    std::unique_ptr<juce::Component> aboutPanel;
-    std::unique_ptr<juce::Component> settingsWindow;
+    // Overlays: the about veil over the whole panel, and the settings window (a
+    // desktop window of its own, placed on the desktop when first opened).
+    std::unique_ptr<Zem_NewAboutComponent> aboutPanel;
+    std::unique_ptr<Zem_SettingsWindow> settingsWindow;
 
     // Lockable controls, in the order the lock exchange walks them (not owning).
     juce::Array<FilmStripKnob*> knobs;

@@ -39,8 +39,10 @@ Zem_AboutGUI::Zem_AboutGUI()
     for (auto* label : { &title, &versionLabel, &contentBox, &footerLabel })
         addAndMakeVisible (*label);
 
-    closeButton = std::make_unique<juce::TextButton> ("x");
+    closeButton = std::make_unique<Zem_TextButton> (juce::Colours::transparentBlack, juce::Colours::white);
+    closeButton->setButtonText ("x");
     closeButton->setName ("about_closeButton");
+    closeButton->getButtonLookAndFeel().buttonFont = juce::Font (24.0f);
     closeButton->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     closeButton->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     closeButton->setColour (juce::TextButton::textColourOffId, juce::Colours::white);

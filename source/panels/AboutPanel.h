@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Widgets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The box of the about overlay: logo, product name, version and build identifiers,
@@ -21,7 +23,7 @@ public:
     static juce::String getVersionText();
 
     juce::Label contentBox, title, versionLabel, footerLabel;
-    std::unique_ptr<juce::TextButton> closeButton;
+    std::unique_ptr<Zem_TextButton> closeButton;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_AboutGUI)

@@ -1,13 +1,16 @@
 // The about overlay: its box, labels and version text, and the close button.
 
 #include "panels/AboutPanel.h"
-#include "support/MessagePump.h"
+
+#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-using tessaline::test::pumpUntil;
+
+using guitest::pumpMessages;
+using guitest::pumpUntil;
 
 namespace
 {

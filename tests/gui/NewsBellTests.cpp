@@ -4,13 +4,15 @@
 #include "news/NewsFeedComponent.h"
 #include "news/NewsfeedProcessor.h"
 #include "support/LocalHttpServer.h"
-#include "support/MessagePump.h"
+
+#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using tessaline::test::LocalHttpServer;
-using tessaline::test::pumpMessages;
-using tessaline::test::pumpUntil;
+
+using guitest::pumpMessages;
+using guitest::pumpUntil;
 
 namespace
 {

@@ -2,12 +2,14 @@
 // message), Cancel and the window's own close button.
 
 #include "panels/SettingsPanel.h"
-#include "support/MessagePump.h"
+
+#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
-using tessaline::test::pumpMessages;
-using tessaline::test::pumpUntil;
+
+using guitest::pumpMessages;
+using guitest::pumpUntil;
 
 namespace
 {
