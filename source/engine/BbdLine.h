@@ -122,6 +122,14 @@ public:
         return postLow2.lowpass (postLow1.lowpass (z));
     }
 
+    /** writeValue for two lines (the two voices) over n samples, each after its
+        setAntiAliasCutoff. Arrays are interleaved per sample: [i][0] is line a,
+        [i][1] line b. Bit-identical to the per-line calls; on SSE2 both lines run
+        in the two lanes of one vector, and a corner line b shares with line a costs
+        no second tangent. */
+    static void writeValuesPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
+                                 const float (*feeds)[2], float (*written)[2], size_t n) noexcept;
+
     void setVintageCurve (bool on) noexcept { vintageCurve = on; }
     bool isVintageCurve() const noexcept { return vintageCurve; }
 
@@ -165,6 +173,9 @@ public:
 
 private:
     void recomputeAntiAlias (float limitedCutoff) noexcept;
+    /** Sets the anti-alias corner, taking the coefficients from `other` when it is
+        already at that corner and rate (same tangent, same result). */
+    void setAntiAliasCutoffSharing (float limitedCutoff, const Zem_BbdLine& other) noexcept;
 
     double sampleRate = 44100.0;
     float invSampleRate = (float) (1.0 / 44100.0);

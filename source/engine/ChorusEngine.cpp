@@ -166,17 +166,37 @@ void runVoicesInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* ch
     {
         const size_t n = std::min (sliceLength, numSamples - start);
 
-        for (size_t i = 0; i < n; ++i)
-            for (size_t v = 0; v < NumVoices; ++v)
-                voices[v].controlStep (channels[v][start + i], state[v][i]);
+        if constexpr (NumVoices == 2)
+        {
+            // The band-limiting part runs both lines side by side, sample by sample.
+            alignas (16) float cutoffs[sliceLength][2], feeds[sliceLength][2], written[sliceLength][2];
+            for (size_t i = 0; i < n; ++i)
+                for (size_t v = 0; v < NumVoices; ++v)
+                {
+                    voices[v].controlStep (channels[v][start + i], state[v][i]);
+                    cutoffs[i][v] = state[v][i].cutoff;
+                    feeds[i][v] = state[v][i].feed;
+                }
 
-        for (size_t i = 0; i < n; ++i)
-            for (size_t v = 0; v < NumVoices; ++v)
-            {
-                auto& line = voices[v].line;
-                line.setAntiAliasCutoff (state[v][i].cutoff);
-                state[v][i].written = line.writeValue (state[v][i].feed);
-            }
+            Zem_BbdLine::writeValuesPair (voices[0].line, voices[1].line, cutoffs, feeds, written, n);
+            for (size_t i = 0; i < n; ++i)
+                for (size_t v = 0; v < NumVoices; ++v)
+                    state[v][i].written = written[i][v];
+        }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+                for (size_t v = 0; v < NumVoices; ++v)
+                    voices[v].controlStep (channels[v][start + i], state[v][i]);
+
+            for (size_t i = 0; i < n; ++i)
+                for (size_t v = 0; v < NumVoices; ++v)
+                {
+                    auto& line = voices[v].line;
+                    line.setAntiAliasCutoff (state[v][i].cutoff);
+                    state[v][i].written = line.writeValue (state[v][i].feed);
+                }
+        }
 
         for (size_t i = 0; i < n; ++i)
             for (size_t v = 0; v < NumVoices; ++v)
