@@ -1,4 +1,5 @@
 #include "engine/BbdLine.h"
+#include "engine/SimdPair.h"
 
 #include <cstring>
 
@@ -91,41 +92,8 @@ void Zem_BbdLine::setAntiAliasCutoffSharing (float limitedCutoff, const Zem_BbdL
     recomputeAntiAlias (limitedCutoff);
 }
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
-
-namespace
-{
-/** Two floats (lanes 0 and 1) from two scalars. */
-inline __m128 pairOf (float a, float b) noexcept { return _mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b)); }
-inline __m128d pairOf (double a, double b) noexcept { return _mm_unpacklo_pd (_mm_set_sd (a), _mm_set_sd (b)); }
-inline float lane0 (__m128 v) noexcept { return _mm_cvtss_f32 (v); }
-inline float lane1 (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
-inline double lane0 (__m128d v) noexcept { return _mm_cvtsd_f64 (v); }
-inline double lane1 (__m128d v) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
-
-/** A one-pole lowpass per lane: lp = (g × x + s) × G; s = 2 × lp − s. */
-struct OnePolePair
-{
-    __m128 g, G, s;
-
-    OnePolePair (const Zem_OnePole& a, const Zem_OnePole& b) noexcept
-        : g (pairOf (a.g, b.g)), G (pairOf (a.G, b.G)), s (pairOf (a.s, b.s)) {}
-
-    __m128 lowpass (__m128 x) noexcept
-    {
-        const __m128 lp = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (g, x), s), G);
-        s = _mm_sub_ps (_mm_add_ps (lp, lp), s);   // 2 × lp is exact, as is lp + lp
-        return lp;
-    }
-
-    void store (Zem_OnePole& a, Zem_OnePole& b) const noexcept
-    {
-        a.s = lane0 (s);
-        b.s = lane1 (s);
-    }
-};
-} // namespace
+#if defined(TESSALINE_SIMD_PAIR)
+using namespace tessaline::simd;
 
 void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
                                    const float (*feeds)[2], float (*written)[2], size_t n) noexcept
@@ -203,6 +171,92 @@ void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float
     dc.store (la.dcTracker, lb.dcTracker);
 }
 
+void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
+                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+{
+    float* const bufA = la.buffer.data();
+    float* const bufB = lb.buffer.data();
+    const int lenA = la.bufferLength, lenB = lb.bufferLength;
+    int wiA = la.writeIndex, wiB = lb.writeIndex;
+
+    const __m128 lengths = pairOf ((float) lenA, (float) lenB);
+    __m128 writePos = pairOf ((float) wiA, (float) wiB);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 zero = _mm_setzero_ps();
+
+    const __m128 L = pairOf ((float) la.levels, (float) lb.levels);
+    const __m128 half = _mm_sub_ps (_mm_mul_ps (L, _mm_set1_ps (0.5f)), one);
+    const __m128 maxCode = roundHalfUp (half);
+    const __m128 minCode = _mm_xor_ps (maxCode, signMask());
+
+    const __m128 k = pairOf (la.distortion, lb.distortion);
+    const __m128 k2 = _mm_mul_ps (k, _mm_set1_ps (0.125f));
+    const __m128 k3 = _mm_mul_ps (k, _mm_set1_ps (0.0625f));
+    const bool anyVintage = la.vintageCurve || lb.vintageCurve;
+    const __m128 vintageLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.vintageCurve ? -1 : 0, lb.vintageCurve ? -1 : 0, 0, 0));
+
+    std::uint64_t seedA = la.random.state(), seedB = lb.random.state();
+    OnePolePair post1 (la.postLow1, lb.postLow1), post2 (la.postLow2, lb.postLow2);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        // Read before write: the effective delay is delay + 1 samples.
+        __m128 pos = _mm_sub_ps (writePos, loadPair (delays[i]));
+        pos = select (_mm_cmplt_ps (pos, zero), _mm_add_ps (pos, lengths), pos);
+        const __m128i ip = _mm_cvttps_epi32 (pos);
+        const __m128 frac = _mm_sub_ps (pos, _mm_cvtepi32_ps (ip));
+
+        const int ipA = _mm_cvtsi128_si32 (ip), ipB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (ip, _MM_SHUFFLE (1, 1, 1, 1)));
+        const int i0A = wrapIndex (ipA - 1, lenA), i1A = wrapIndex (ipA, lenA);
+        const int i0B = wrapIndex (ipB - 1, lenB), i1B = wrapIndex (ipB, lenB);
+        const __m128 b0 = pairOf (bufA[(size_t) i0A], bufB[(size_t) i0B]);
+        const __m128 b1 = pairOf (bufA[(size_t) i1A], bufB[(size_t) i1B]);
+        const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, frac), b0), _mm_mul_ps (frac, b1));
+
+        // Dither: two draws per line, lanes (a1, b1, a2, b2).
+        const auto a1 = Zem_RandomSource::nextBits (seedA), b1Bits = Zem_RandomSource::nextBits (seedB);
+        const auto a2 = Zem_RandomSource::nextBits (seedA), b2Bits = Zem_RandomSource::nextBits (seedB);
+        const __m128 r = Zem_RandomSource::toFloats (_mm_setr_epi32 ((int) a1, (int) b1Bits, (int) a2, (int) b2Bits));
+        const __m128 r1 = r, r2 = _mm_movehl_ps (r, r);
+
+        __m128 q = roundHalfUp (_mm_mul_ps (_mm_add_ps (value, _mm_div_ps (_mm_mul_ps (_mm_add_ps (r1, r2), _mm_set1_ps (2.0f)), L)), half));
+        q = select (_mm_cmplt_ps (q, minCode), minCode, select (_mm_cmpgt_ps (q, maxCode), maxCode, q));
+        const __m128 qv = _mm_div_ps (q, half);
+        const __m128 y = _mm_add_ps (_mm_mul_ps (qv, _mm_set1_ps (quantMix)), _mm_mul_ps (value, _mm_set1_ps (1.0f - quantMix)));
+
+        bufA[(size_t) wiA] = written[i][0];
+        bufB[(size_t) wiB] = written[i][1];
+        if (++wiA >= lenA) wiA = 0;
+        if (++wiB >= lenB) wiB = 0;
+        writePos = _mm_add_ps (writePos, one);
+        writePos = _mm_andnot_ps (_mm_cmpge_ps (writePos, lengths), writePos);
+
+        const __m128 yy = _mm_mul_ps (y, y);
+        __m128 z = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (y, _mm_mul_ps (yy, k2)), _mm_mul_ps (_mm_mul_ps (yy, y), k3)), _mm_set1_ps (0.5f));
+
+        if (anyVintage)
+        {
+            __m128 t = _mm_mul_ps (_mm_add_ps (z, one), _mm_set1_ps (7.5f));
+            const __m128 fifteen = _mm_set1_ps (15.0f);
+            t = select (_mm_cmplt_ps (t, zero), zero, select (_mm_cmpgt_ps (t, fifteen), fifteen, t));
+            const __m128 c = _mm_set1_ps (0.8f);
+            const __m128 curve = _mm_sub_ps (_mm_mul_ps (_mm_sub_ps (t, _mm_sub_ps (c, _mm_div_ps (c, _mm_add_ps (t, one)))),
+                                                         _mm_set1_ps (0.13333334f)),
+                                              _mm_set1_ps (0.90588f));
+            z = select (vintageLanes, curve, z);
+        }
+
+        storePair (wet[i], post2.lowpass (post1.lowpass (z)));
+    }
+
+    la.writeIndex = wiA;
+    lb.writeIndex = wiB;
+    la.random.setState (seedA);
+    lb.random.setState (seedB);
+    post1.store (la.postLow1, lb.postLow1);
+    post2.store (la.postLow2, lb.postLow2);
+}
+
 #else
 
 void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
@@ -214,6 +268,16 @@ void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float
         lb.setAntiAliasCutoffSharing (cutoffs[i][1], la);
         written[i][0] = la.writeValue (feeds[i][0]);
         written[i][1] = lb.writeValue (feeds[i][1]);
+    }
+}
+
+void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
+                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        wet[i][0] = la.readStep (written[i][0], delays[i][0]);
+        wet[i][1] = lb.readStep (written[i][1], delays[i][1]);
     }
 }
 

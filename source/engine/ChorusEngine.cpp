@@ -153,54 +153,92 @@ void Zem_ChorusEngine::applyControls (const Controls& c) noexcept
 
 namespace
 {
-/** Runs the voices over the channels in short slices, each step of the voice over
-    the whole slice (and across the voices) before the next: the steps exchange no
-    data backwards, so the result is the per-sample result, with far more overlap. */
-template <size_t NumVoices>
-void runVoicesInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* channels, size_t numSamples) noexcept
+/** Zem_ChorusVoice::mixOutput for both voices over n samples (interleaved inputs). */
+void mixOutputsPair (const std::array<Zem_ChorusVoice, 2>& voices, const float (*drys)[2], const float (*wets)[2],
+                     const float (*makeups)[2], const float (*fades)[2], float* out0, float* out1, size_t n) noexcept
 {
-    constexpr size_t sliceLength = 32;
-    Zem_ChorusVoice::SampleState state[NumVoices][sliceLength];
+#if defined(TESSALINE_SIMD_PAIR)
+    using namespace tessaline::simd;
+    const __m128 weightMix = pairOf (voices[0].weightMix, voices[1].weightMix);
+    const __m128 weightDry = pairOf (voices[0].weightDry, voices[1].weightDry);
+    const __m128 weightWet = pairOf (voices[0].weightWet, voices[1].weightWet);
+    const __m128 outputGain = pairOf (voices[0].outputGain, voices[1].outputGain);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const __m128 dry = loadPair (drys[i]), wet = loadPair (wets[i]);
+        const __m128 mixed = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.68f), _mm_add_ps (dry, wet)), weightMix),
+                                                     _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.931507f), dry), weightDry)),
+                                          _mm_mul_ps (wet, weightWet));
+        const __m128 out = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (mixed, _mm_set1_ps (0.2f)), loadPair (makeups[i])),
+                                                   loadPair (fades[i])),
+                                       outputGain);
+        out0[i] = lane0 (out);
+        out1[i] = lane1 (out);
+    }
+#else
+    for (size_t i = 0; i < n; ++i)
+    {
+        out0[i] = voices[0].mixOutput (drys[i][0], wets[i][0], makeups[i][0], fades[i][0]);
+        out1[i] = voices[1].mixOutput (drys[i][1], wets[i][1], makeups[i][1], fades[i][1]);
+    }
+#endif
+}
+
+constexpr size_t sliceLength = 32;
+
+/** Runs the voices over the channels in short slices, each step of the voice over
+    the whole slice before the next: the steps exchange no data backwards, so the
+    result is the per-sample result, with far more overlap. The two voices' lines
+    run side by side (lanes 0 and 1 of one vector where available). */
+void runPairInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* channels, size_t numSamples) noexcept
+{
+    alignas (16) float cutoffs[sliceLength][2], feeds[sliceLength][2], written[sliceLength][2],
+        delays[sliceLength][2], drys[sliceLength][2], makeups[sliceLength][2], fades[sliceLength][2],
+        wets[sliceLength][2];
 
     for (size_t start = 0; start < numSamples; start += sliceLength)
     {
         const size_t n = std::min (sliceLength, numSamples - start);
 
-        if constexpr (NumVoices == 2)
-        {
-            // The band-limiting part runs both lines side by side, sample by sample.
-            alignas (16) float cutoffs[sliceLength][2], feeds[sliceLength][2], written[sliceLength][2];
-            for (size_t i = 0; i < n; ++i)
-                for (size_t v = 0; v < NumVoices; ++v)
-                {
-                    voices[v].controlStep (channels[v][start + i], state[v][i]);
-                    cutoffs[i][v] = state[v][i].cutoff;
-                    feeds[i][v] = state[v][i].feed;
-                }
+        for (size_t i = 0; i < n; ++i)
+            for (size_t v = 0; v < 2; ++v)
+            {
+                Zem_ChorusVoice::SampleState st;
+                voices[v].controlStep (channels[v][start + i], st);
+                cutoffs[i][v] = st.cutoff;
+                feeds[i][v] = st.feed;
+                delays[i][v] = st.delay;
+                drys[i][v] = st.dry;
+                makeups[i][v] = st.makeup;
+                fades[i][v] = st.fade;
+            }
 
-            Zem_BbdLine::writeValuesPair (voices[0].line, voices[1].line, cutoffs, feeds, written, n);
-            for (size_t i = 0; i < n; ++i)
-                for (size_t v = 0; v < NumVoices; ++v)
-                    state[v][i].written = written[i][v];
-        }
-        else
-        {
-            for (size_t i = 0; i < n; ++i)
-                for (size_t v = 0; v < NumVoices; ++v)
-                    voices[v].controlStep (channels[v][start + i], state[v][i]);
+        Zem_BbdLine::writeValuesPair (voices[0].line, voices[1].line, cutoffs, feeds, written, n);
+        Zem_BbdLine::readStepsPair (voices[0].line, voices[1].line, written, delays, wets, n);
+        mixOutputsPair (voices, drys, wets, makeups, fades, channels[0] + start, channels[1] + start, n);
+    }
+}
 
-            for (size_t i = 0; i < n; ++i)
-                for (size_t v = 0; v < NumVoices; ++v)
-                {
-                    auto& line = voices[v].line;
-                    line.setAntiAliasCutoff (state[v][i].cutoff);
-                    state[v][i].written = line.writeValue (state[v][i].feed);
-                }
+/** Voice 0 alone (mono layout), in slices like the pair. */
+void runSingleInSlices (Zem_ChorusVoice& voice, float* channel, size_t numSamples) noexcept
+{
+    Zem_ChorusVoice::SampleState state[sliceLength];
+
+    for (size_t start = 0; start < numSamples; start += sliceLength)
+    {
+        const size_t n = std::min (sliceLength, numSamples - start);
+
+        for (size_t i = 0; i < n; ++i)
+            voice.controlStep (channel[start + i], state[i]);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            voice.line.setAntiAliasCutoff (state[i].cutoff);
+            state[i].written = voice.line.writeValue (state[i].feed);
         }
 
         for (size_t i = 0; i < n; ++i)
-            for (size_t v = 0; v < NumVoices; ++v)
-                channels[v][start + i] = voices[v].outputStep (state[v][i]);
+            channel[start + i] = voice.outputStep (state[i]);
     }
 }
 } // namespace
@@ -211,12 +249,11 @@ void Zem_ChorusEngine::runVoices (juce::dsp::AudioBlock<float>& block) noexcept
     if (block.getNumChannels() >= 2)
     {
         float* channels[] = { block.getChannelPointer (0), block.getChannelPointer (1) };
-        runVoicesInSlices<2> (voices, channels, numSamples);
+        runPairInSlices (voices, channels, numSamples);
     }
     else if (block.getNumChannels() == 1)
     {
-        float* channels[] = { block.getChannelPointer (0) };
-        runVoicesInSlices<1> (voices, channels, numSamples);
+        runSingleInSlices (voices[0], block.getChannelPointer (0), numSamples);
     }
 }
 

@@ -110,10 +110,14 @@ struct Zem_ChorusVoice
     /** The BBD read, quantiser, distortion and filters, then the output weights. */
     float outputStep (const SampleState& st) noexcept
     {
-        const float wet = line.readStep (st.written, st.delay);
-        const float dry = st.dry;
+        return mixOutput (st.dry, line.readStep (st.written, st.delay), st.makeup, st.fade);
+    }
+
+    /** The output weights, make-up, fade and output gain applied to dry and wet. */
+    float mixOutput (float dry, float wet, float makeup, float fade) const noexcept
+    {
         return (0.68f * (dry + wet) * weightMix + 0.931507f * dry * weightDry + wet * weightWet)
-               * 0.2f * st.makeup * st.fade * outputGain;
+               * 0.2f * makeup * fade * outputGain;
     }
 };
 
