@@ -171,6 +171,52 @@ void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float
     dc.store (la.dcTracker, lb.dcTracker);
 }
 
+void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
+                                    float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept
+{
+    const __m128 minDelay = _mm_set1_ps (0.1f);
+    const __m128 maxDelay = pairOf (la.maxDelayMs, lb.maxDelayMs);
+    const __m128 twiceStages = pairOf ((float) (2 * la.stages), (float) (2 * lb.stages));
+    const __m128 invRate = pairOf (la.invSampleRate, lb.invSampleRate);
+    const __m128d rate = pairOf (la.sampleRate, lb.sampleRate);
+    const __m128 halfBase = _mm_mul_ps (pairOf (la.filterBaseHz, lb.filterBaseHz), _mm_set1_ps (0.5f));
+    const __m128 rdLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.isRd5106a ? -1 : 0, lb.isRd5106a ? -1 : 0, 0, 0));
+    const __m128 ceiling = pairOf (la.ceiling, lb.ceiling);
+    const __m128 one = _mm_set1_ps (1.0f);
+    SmootherPair smoother (la.delaySmoother, lb.delaySmoother);
+    __m128 stageStep = pairOf (la.stageStep, lb.stageStep);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        __m128 d = loadPair (delayMs[i]);
+        d = select (_mm_cmpgt_ps (d, minDelay), d, minDelay);
+        d = select (_mm_cmpgt_ps (d, maxDelay), maxDelay, d);
+
+        const __m128 stageRate = _mm_div_ps (twiceStages, _mm_mul_ps (d, _mm_set1_ps (0.001f)));
+        stageStep = _mm_mul_ps (invRate, stageRate);
+        smoother.target = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (d), rate), _mm_set1_pd (0.001)));
+
+        __m128 cutoff = select (rdLanes, _mm_mul_ps (stageRate, _mm_set1_ps (0.16666667f)), _mm_mul_ps (stageStep, halfBase));
+        cutoff = select (_mm_cmplt_ps (cutoff, one), one, select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff));
+        // Zem_SvfLowpass::limitCutoff
+        cutoff = select (_mm_cmpge_ps (cutoff, one), select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff), one);
+
+        storePair (cutoffs[i], cutoff);
+        storePair (delays[i], smoother.next());
+    }
+
+    if (n > 0)
+    {
+        la.stageStep = lane0 (stageStep);
+        lb.stageStep = lane1 (stageStep);
+        la.delayTarget = lane0 (smoother.target);
+        lb.delayTarget = lane1 (smoother.target);
+        la.delaySmoother.target = la.delayTarget;
+        lb.delaySmoother.target = lb.delayTarget;
+        smoother.store (la.delaySmoother, lb.delaySmoother);
+    }
+}
+
 void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
                                  const float (*delays)[2], float (*wet)[2], size_t n) noexcept
 {
@@ -278,6 +324,18 @@ void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     {
         wet[i][0] = la.readStep (written[i][0], delays[i][0]);
         wet[i][1] = lb.readStep (written[i][1], delays[i][1]);
+    }
+}
+
+void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
+                                    float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        cutoffs[i][0] = la.updateDelay (delayMs[i][0]);
+        cutoffs[i][1] = lb.updateDelay (delayMs[i][1]);
+        delays[i][0] = la.nextDelay();
+        delays[i][1] = lb.nextDelay();
     }
 }
 

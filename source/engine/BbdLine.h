@@ -126,6 +126,12 @@ public:
     static void writeValuesPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
                                  const float (*feeds)[2], float (*written)[2], size_t n) noexcept;
 
+    /** updateDelay then nextDelay for two lines over n samples (interleaved arrays
+        as above): the delay requests in ms in, the limited anti-alias corners and
+        the working delays out. Bit-identical to the per-line calls. */
+    static void updateDelaysPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*delayMs)[2],
+                                  float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept;
+
     /** readStep for two lines over n samples (interleaved arrays as above),
         bit-identical to the per-line calls. */
     static void readStepsPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],
