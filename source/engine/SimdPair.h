@@ -7,7 +7,7 @@
     lane, exactly the single- or double-precision operations of the scalar code in
     the same order, so results are bit-identical. SSE2 only (the x86-64 baseline);
     other architectures use the scalar code. */
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && ! defined(TESSALINE_NO_SIMD)
  #define TESSALINE_SIMD_PAIR 1
  #include <emmintrin.h>
 
