@@ -184,7 +184,7 @@ void mixOutputsPair (const std::array<Zem_ChorusVoice, 2>& voices, const float (
 #endif
 }
 
-constexpr size_t sliceLength = 32;
+constexpr size_t sliceLength = 64;
 
 /** The control step of both voices over n samples: input gain, LFOs, delay
     request, make-up, input stage and fade (Zem_ChorusVoice::controlStep without
