@@ -167,7 +167,8 @@ struct Zem_FractionalDelay
 
     void write (float x) noexcept
     {
-        const int i = writeIndex % size;
+        // writeIndex stays within [0, size]: the remainder is a compare, not a division.
+        const int i = writeIndex < size ? writeIndex : writeIndex % size;
         buffer[(size_t) i] = x;
         writeIndex = i + 1;
     }
