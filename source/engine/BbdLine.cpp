@@ -1,4 +1,5 @@
 #include "engine/BbdLine.h"
+#include "engine/SimdPair.h"
 
 #include <cstring>
 
@@ -66,3 +67,276 @@ void Zem_BbdLine::recomputeAntiAlias (float limitedCutoff) noexcept
     for (size_t i = 0; i < antiAlias.size(); ++i)
         antiAlias[i].setFromTangent (limitedCutoff, g, sectionQ[i]);
 }
+
+void Zem_BbdLine::setAntiAliasCutoffSharing (float limitedCutoff, const Zem_BbdLine& other) noexcept
+{
+    if (limitedCutoff == lastAntiAliasCutoff)
+        return;
+
+    if (limitedCutoff == other.lastAntiAliasCutoff && sampleRate == other.sampleRate)
+    {
+        lastAntiAliasCutoff = limitedCutoff;
+        for (size_t i = 0; i < antiAlias.size(); ++i)
+        {
+            auto& section = antiAlias[i];
+            const auto& source = other.antiAlias[i];
+            section.cutoff = source.cutoff;
+            section.q = source.q;
+            section.a1 = source.a1;
+            section.a2 = source.a2;
+            section.a3 = source.a3;
+        }
+        return;
+    }
+
+    recomputeAntiAlias (limitedCutoff);
+}
+
+#if defined(TESSALINE_SIMD_PAIR)
+using namespace tessaline::simd;
+
+void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
+                                   const float (*feeds)[2], float (*written)[2], size_t n) noexcept
+{
+    constexpr size_t numSections = 4;
+    alignas (16) double coeffs[numSections][3][2];   // a1, a2, a3 per section, per lane
+    const auto loadLane = [&coeffs] (const Zem_BbdLine& line, size_t lane) noexcept
+    {
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            coeffs[k][0][lane] = line.antiAlias[k].a1;
+            coeffs[k][1][lane] = line.antiAlias[k].a2;
+            coeffs[k][2][lane] = line.antiAlias[k].a3;
+        }
+    };
+    loadLane (la, 0);
+    loadLane (lb, 1);
+
+    __m128d s1[numSections], s2[numSections];
+    for (size_t k = 0; k < numSections; ++k)
+    {
+        s1[k] = pairOf (la.antiAlias[k].s1, lb.antiAlias[k].s1);
+        s2[k] = pairOf (la.antiAlias[k].s2, lb.antiAlias[k].s2);
+    }
+
+    OnePolePair pre1 (la.preLow1, lb.preLow1), pre2 (la.preLow2, lb.preLow2), dc (la.dcTracker, lb.dcTracker);
+    const __m128d guard = _mm_set1_pd (numerics::svfDenormalGuard);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (cutoffs[i][0] != la.lastAntiAliasCutoff)
+        {
+            la.recomputeAntiAlias (cutoffs[i][0]);
+            loadLane (la, 0);
+        }
+        if (cutoffs[i][1] != lb.lastAntiAliasCutoff)
+        {
+            lb.setAntiAliasCutoffSharing (cutoffs[i][1], la);
+            loadLane (lb, 1);
+        }
+
+        const __m128 x = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (feeds[i])));
+        __m128 f = pre2.lowpass (pre1.lowpass (x));
+
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            const __m128d a1 = _mm_load_pd (coeffs[k][0]);
+            const __m128d a2 = _mm_load_pd (coeffs[k][1]);
+            const __m128d a3 = _mm_load_pd (coeffs[k][2]);
+            const __m128d in = _mm_cvtps_pd (f);
+            const __m128d e = _mm_sub_pd (in, s2[k]);
+            const __m128d band = _mm_add_pd (_mm_mul_pd (a1, s1[k]), _mm_mul_pd (a2, e));
+            __m128d low = _mm_add_pd (_mm_add_pd (s2[k], _mm_mul_pd (a2, s1[k])), _mm_mul_pd (a3, e));
+            const __m128d n1 = _mm_sub_pd (_mm_add_pd (band, band), s1[k]);
+            const __m128d n2 = _mm_sub_pd (_mm_add_pd (low, low), s2[k]);
+            low = _mm_sub_pd (_mm_add_pd (low, guard), guard);
+            s1[k] = _mm_sub_pd (_mm_add_pd (n1, guard), guard);
+            s2[k] = _mm_sub_pd (_mm_add_pd (n2, guard), guard);
+            f = _mm_cvtpd_ps (low);
+        }
+
+        const __m128 w = _mm_sub_ps (f, dc.lowpass (f));
+        _mm_store_sd (reinterpret_cast<double*> (written[i]), _mm_castps_pd (w));
+    }
+
+    for (size_t k = 0; k < numSections; ++k)
+    {
+        la.antiAlias[k].s1 = lane0 (s1[k]);
+        lb.antiAlias[k].s1 = lane1 (s1[k]);
+        la.antiAlias[k].s2 = lane0 (s2[k]);
+        lb.antiAlias[k].s2 = lane1 (s2[k]);
+    }
+    pre1.store (la.preLow1, lb.preLow1);
+    pre2.store (la.preLow2, lb.preLow2);
+    dc.store (la.dcTracker, lb.dcTracker);
+}
+
+void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
+                                    float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept
+{
+    const __m128 minDelay = _mm_set1_ps (0.1f);
+    const __m128 maxDelay = pairOf (la.maxDelayMs, lb.maxDelayMs);
+    const __m128 twiceStages = pairOf ((float) (2 * la.stages), (float) (2 * lb.stages));
+    const __m128 invRate = pairOf (la.invSampleRate, lb.invSampleRate);
+    const __m128d rate = pairOf (la.sampleRate, lb.sampleRate);
+    const __m128 halfBase = _mm_mul_ps (pairOf (la.filterBaseHz, lb.filterBaseHz), _mm_set1_ps (0.5f));
+    const __m128 rdLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.isRd5106a ? -1 : 0, lb.isRd5106a ? -1 : 0, 0, 0));
+    const __m128 ceiling = pairOf (la.ceiling, lb.ceiling);
+    const __m128 one = _mm_set1_ps (1.0f);
+    SmootherPair smoother (la.delaySmoother, lb.delaySmoother);
+    __m128 stageStep = pairOf (la.stageStep, lb.stageStep);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        __m128 d = loadPair (delayMs[i]);
+        d = select (_mm_cmpgt_ps (d, minDelay), d, minDelay);
+        d = select (_mm_cmpgt_ps (d, maxDelay), maxDelay, d);
+
+        const __m128 stageRate = _mm_div_ps (twiceStages, _mm_mul_ps (d, _mm_set1_ps (0.001f)));
+        stageStep = _mm_mul_ps (invRate, stageRate);
+        smoother.target = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (d), rate), _mm_set1_pd (0.001)));
+
+        __m128 cutoff = select (rdLanes, _mm_mul_ps (stageRate, _mm_set1_ps (0.16666667f)), _mm_mul_ps (stageStep, halfBase));
+        cutoff = select (_mm_cmplt_ps (cutoff, one), one, select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff));
+        // Zem_SvfLowpass::limitCutoff
+        cutoff = select (_mm_cmpge_ps (cutoff, one), select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff), one);
+
+        storePair (cutoffs[i], cutoff);
+        storePair (delays[i], smoother.next());
+    }
+
+    if (n > 0)
+    {
+        la.stageStep = lane0 (stageStep);
+        lb.stageStep = lane1 (stageStep);
+        la.delayTarget = lane0 (smoother.target);
+        lb.delayTarget = lane1 (smoother.target);
+        la.delaySmoother.target = la.delayTarget;
+        lb.delaySmoother.target = lb.delayTarget;
+        smoother.store (la.delaySmoother, lb.delaySmoother);
+    }
+}
+
+void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
+                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+{
+    float* const bufA = la.buffer.data();
+    float* const bufB = lb.buffer.data();
+    const int lenA = la.bufferLength, lenB = lb.bufferLength;
+    int wiA = la.writeIndex, wiB = lb.writeIndex;
+
+    const __m128 lengths = pairOf ((float) lenA, (float) lenB);
+    __m128 writePos = pairOf ((float) wiA, (float) wiB);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 zero = _mm_setzero_ps();
+
+    const __m128 L = pairOf ((float) la.levels, (float) lb.levels);
+    const __m128 half = _mm_sub_ps (_mm_mul_ps (L, _mm_set1_ps (0.5f)), one);
+    const __m128 maxCode = roundHalfUp (half);
+    const __m128 minCode = _mm_xor_ps (maxCode, signMask());
+
+    const __m128 k = pairOf (la.distortion, lb.distortion);
+    const __m128 k2 = _mm_mul_ps (k, _mm_set1_ps (0.125f));
+    const __m128 k3 = _mm_mul_ps (k, _mm_set1_ps (0.0625f));
+    const bool anyVintage = la.vintageCurve || lb.vintageCurve;
+    const __m128 vintageLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.vintageCurve ? -1 : 0, lb.vintageCurve ? -1 : 0, 0, 0));
+
+    std::uint64_t seedA = la.random.state(), seedB = lb.random.state();
+    OnePolePair post1 (la.postLow1, lb.postLow1), post2 (la.postLow2, lb.postLow2);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        // Read before write: the effective delay is delay + 1 samples.
+        __m128 pos = _mm_sub_ps (writePos, loadPair (delays[i]));
+        pos = select (_mm_cmplt_ps (pos, zero), _mm_add_ps (pos, lengths), pos);
+        const __m128i ip = _mm_cvttps_epi32 (pos);
+        const __m128 frac = _mm_sub_ps (pos, _mm_cvtepi32_ps (ip));
+
+        const int ipA = _mm_cvtsi128_si32 (ip), ipB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (ip, _MM_SHUFFLE (1, 1, 1, 1)));
+        const int i0A = wrapIndex (ipA - 1, lenA), i1A = wrapIndex (ipA, lenA);
+        const int i0B = wrapIndex (ipB - 1, lenB), i1B = wrapIndex (ipB, lenB);
+        const __m128 b0 = pairOf (bufA[(size_t) i0A], bufB[(size_t) i0B]);
+        const __m128 b1 = pairOf (bufA[(size_t) i1A], bufB[(size_t) i1B]);
+        const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, frac), b0), _mm_mul_ps (frac, b1));
+
+        // Dither: two draws per line, lanes (a1, b1, a2, b2).
+        const auto a1 = Zem_RandomSource::nextBits (seedA), b1Bits = Zem_RandomSource::nextBits (seedB);
+        const auto a2 = Zem_RandomSource::nextBits (seedA), b2Bits = Zem_RandomSource::nextBits (seedB);
+        const __m128 r = Zem_RandomSource::toFloats (_mm_setr_epi32 ((int) a1, (int) b1Bits, (int) a2, (int) b2Bits));
+        const __m128 r1 = r, r2 = _mm_movehl_ps (r, r);
+
+        __m128 q = roundHalfUp (_mm_mul_ps (_mm_add_ps (value, _mm_div_ps (_mm_mul_ps (_mm_add_ps (r1, r2), _mm_set1_ps (2.0f)), L)), half));
+        q = select (_mm_cmplt_ps (q, minCode), minCode, select (_mm_cmpgt_ps (q, maxCode), maxCode, q));
+        const __m128 qv = _mm_div_ps (q, half);
+        const __m128 y = _mm_add_ps (_mm_mul_ps (qv, _mm_set1_ps (quantMix)), _mm_mul_ps (value, _mm_set1_ps (1.0f - quantMix)));
+
+        bufA[(size_t) wiA] = written[i][0];
+        bufB[(size_t) wiB] = written[i][1];
+        if (++wiA >= lenA) wiA = 0;
+        if (++wiB >= lenB) wiB = 0;
+        writePos = _mm_add_ps (writePos, one);
+        writePos = _mm_andnot_ps (_mm_cmpge_ps (writePos, lengths), writePos);
+
+        const __m128 yy = _mm_mul_ps (y, y);
+        __m128 z = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (y, _mm_mul_ps (yy, k2)), _mm_mul_ps (_mm_mul_ps (yy, y), k3)), _mm_set1_ps (0.5f));
+
+        if (anyVintage)
+        {
+            __m128 t = _mm_mul_ps (_mm_add_ps (z, one), _mm_set1_ps (7.5f));
+            const __m128 fifteen = _mm_set1_ps (15.0f);
+            t = select (_mm_cmplt_ps (t, zero), zero, select (_mm_cmpgt_ps (t, fifteen), fifteen, t));
+            const __m128 c = _mm_set1_ps (0.8f);
+            const __m128 curve = _mm_sub_ps (_mm_mul_ps (_mm_sub_ps (t, _mm_sub_ps (c, _mm_div_ps (c, _mm_add_ps (t, one)))),
+                                                         _mm_set1_ps (0.13333334f)),
+                                              _mm_set1_ps (0.90588f));
+            z = select (vintageLanes, curve, z);
+        }
+
+        storePair (wet[i], post2.lowpass (post1.lowpass (z)));
+    }
+
+    la.writeIndex = wiA;
+    lb.writeIndex = wiB;
+    la.random.setState (seedA);
+    lb.random.setState (seedB);
+    post1.store (la.postLow1, lb.postLow1);
+    post2.store (la.postLow2, lb.postLow2);
+}
+
+#else
+
+void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
+                                   const float (*feeds)[2], float (*written)[2], size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        la.setAntiAliasCutoff (cutoffs[i][0]);
+        lb.setAntiAliasCutoffSharing (cutoffs[i][1], la);
+        written[i][0] = la.writeValue (feeds[i][0]);
+        written[i][1] = lb.writeValue (feeds[i][1]);
+    }
+}
+
+void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
+                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        wet[i][0] = la.readStep (written[i][0], delays[i][0]);
+        wet[i][1] = lb.readStep (written[i][1], delays[i][1]);
+    }
+}
+
+void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
+                                    float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        cutoffs[i][0] = la.updateDelay (delayMs[i][0]);
+        cutoffs[i][1] = lb.updateDelay (delayMs[i][1]);
+        delays[i][0] = la.nextDelay();
+        delays[i][1] = lb.nextDelay();
+    }
+}
+
+#endif

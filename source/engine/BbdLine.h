@@ -99,11 +99,7 @@ public:
         if (pos < 0.0f)
             pos += (float) bufferLength;
         const int ip = (int) pos;
-        int i0 = ip - 1, i1 = ip;
-        while (i0 >= bufferLength) i0 -= bufferLength;
-        while (i0 < 0) i0 += bufferLength;
-        while (i1 >= bufferLength) i1 -= bufferLength;
-        while (i1 < 0) i1 += bufferLength;
+        const int i0 = wrapIndex (ip - 1, bufferLength), i1 = wrapIndex (ip, bufferLength);
         const float frac = pos - (float) ip;
         const float value = (1.0f - frac) * buffer[(size_t) i0] + frac * buffer[(size_t) i1];
 
@@ -121,6 +117,25 @@ public:
 
         return postLow2.lowpass (postLow1.lowpass (z));
     }
+
+    /** writeValue for two lines (the two voices) over n samples, each after its
+        setAntiAliasCutoff. Arrays are interleaved per sample: [i][0] is line a,
+        [i][1] line b. Bit-identical to the per-line calls; on SSE2 both lines run
+        in the two lanes of one vector, and a corner line b shares with line a costs
+        no second tangent. */
+    static void writeValuesPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
+                                 const float (*feeds)[2], float (*written)[2], size_t n) noexcept;
+
+    /** updateDelay then nextDelay for two lines over n samples (interleaved arrays
+        as above): the delay requests in ms in, the limited anti-alias corners and
+        the working delays out. Bit-identical to the per-line calls. */
+    static void updateDelaysPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*delayMs)[2],
+                                  float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept;
+
+    /** readStep for two lines over n samples (interleaved arrays as above),
+        bit-identical to the per-line calls. */
+    static void readStepsPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],
+                               const float (*delays)[2], float (*wet)[2], size_t n) noexcept;
 
     void setVintageCurve (bool on) noexcept { vintageCurve = on; }
     bool isVintageCurve() const noexcept { return vintageCurve; }
@@ -164,7 +179,18 @@ public:
     }
 
 private:
+    /** i wrapped into [0, length) by repeated subtraction or addition. */
+    static int wrapIndex (int i, int length) noexcept
+    {
+        while (i >= length) i -= length;
+        while (i < 0) i += length;
+        return i;
+    }
+
     void recomputeAntiAlias (float limitedCutoff) noexcept;
+    /** Sets the anti-alias corner, taking the coefficients from `other` when it is
+        already at that corner and rate (same tangent, same result). */
+    void setAntiAliasCutoffSharing (float limitedCutoff, const Zem_BbdLine& other) noexcept;
 
     double sampleRate = 44100.0;
     float invSampleRate = (float) (1.0 / 44100.0);

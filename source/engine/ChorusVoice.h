@@ -67,6 +67,15 @@ struct Zem_ChorusVoice
     /** Input gain, LFOs, delay time, make-up, input stage and fade of one sample. */
     void controlStep (float in, SampleState& st) noexcept
     {
+        const float delayMs = voiceControlStep (in, st);
+        st.cutoff = line.updateDelay (delayMs);
+        st.delay = line.nextDelay();
+    }
+
+    /** controlStep without the line's part (delay request, smoother): fills
+        makeup, dry, feed and fade and returns the delay request in ms. */
+    float voiceControlStep (float in, SampleState& st) noexcept
+    {
         const float x = in * inputGain;
 
         // Both oscillators advance every sample; only the one in use needs a value.
@@ -89,13 +98,12 @@ struct Zem_ChorusVoice
         const Range range = vibratoMode ? vibratoRangeMs : chorusRangeMs;
         const float depth = depthSmoother.next();
         const float wl = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
-        st.cutoff = line.updateDelay (depth * (range.start + (range.end - range.start) * wl));
+        const float delayMs = depth * (range.start + (range.end - range.start) * wl);
 
         st.makeup = makeupSmoother.next();
         const auto stage = inputStage.process (x);
         st.dry = stage.dry;
         st.feed = stage.feed;
-        st.delay = line.nextDelay();
 
         st.fade = 1.0f;
         if (fadeActive)
@@ -105,15 +113,20 @@ struct Zem_ChorusVoice
                 fadeActive = false;
             st.fade = (float) fadeCount * fadeStep;
         }
+        return delayMs;
     }
 
     /** The BBD read, quantiser, distortion and filters, then the output weights. */
     float outputStep (const SampleState& st) noexcept
     {
-        const float wet = line.readStep (st.written, st.delay);
-        const float dry = st.dry;
+        return mixOutput (st.dry, line.readStep (st.written, st.delay), st.makeup, st.fade);
+    }
+
+    /** The output weights, make-up, fade and output gain applied to dry and wet. */
+    float mixOutput (float dry, float wet, float makeup, float fade) const noexcept
+    {
         return (0.68f * (dry + wet) * weightMix + 0.931507f * dry * weightDry + wet * weightWet)
-               * 0.2f * st.makeup * st.fade * outputGain;
+               * 0.2f * makeup * fade * outputGain;
     }
 };
 
@@ -154,7 +167,8 @@ struct Zem_FractionalDelay
 
     void write (float x) noexcept
     {
-        const int i = writeIndex % size;
+        // writeIndex stays within [0, size]: the remainder is a compare, not a division.
+        const int i = writeIndex < size ? writeIndex : writeIndex % size;
         buffer[(size_t) i] = x;
         writeIndex = i + 1;
     }
