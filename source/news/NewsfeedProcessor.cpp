@@ -1,10 +1,7 @@
 #include "news/NewsfeedProcessor.h"
-#include "processor/Utf8.h"
 #include "storage/StorageFiles.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace
 {
@@ -57,55 +54,22 @@ int measureElementNesting (const juce::String& text)
 }
 
 /** The cache document, or nullptr when the file is missing, too large, not UTF-8,
-    carries a DTD (entities could read other files or expand without bound) or is not
-    well-formed XML. */
+    holds a cut-off character reference or a DTD (entities could read other files or
+    expand without bound), nests too deeply or is not well-formed XML. */
 std::unique_ptr<juce::XmlElement> parseCacheFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto text = tessaline::readStoredTextFile (file, Zem_NewsfeedProcessor::maxCacheFileBytes);
+    if (! text.has_value())
         return nullptr;
 
-    juce::MemoryBlock data;
-    const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) (Zem_NewsfeedProcessor::maxCacheFileBytes + 1));
-    if (bytesRead == 0 || (juce::int64) bytesRead > Zem_NewsfeedProcessor::maxCacheFileBytes)
+    const auto& document = *text;
+    if (! tessaline::hasOnlyWellFormedCharacterReferences (document))
         return nullptr;
 
-    auto* text = static_cast<const char*> (data.getData());
-    auto length = data.getSize();
-    if (length >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        length -= 3;
-    }
-    length = ::strnlen (text, length);
-
-    if (! tessaline::isValidUtf8 (text, length))
-        return nullptr;
-
-    const auto document = juce::String::fromUTF8 (text, (int) length);
     if (document.containsIgnoreCase ("<!DOCTYPE") || measureElementNesting (document) > maxCacheNesting)
         return nullptr;
 
     return juce::XmlDocument (document).getDocumentElement();
-}
-
-/** Decimal integer like C's atoi, saturating at the int range. */
-int readInteger (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (p.isWhitespace())
-        ++p;
-
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    juce::int64 value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (value * 10 + (juce::int64) (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-
-    value = negative ? -value : value;
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), value);
 }
 
 /** True when the text starts with '1', 't', 'T', 'y' or 'Y'. */
@@ -219,7 +183,7 @@ void Zem_NewsfeedProcessor::loadReadStates()
             continue;
 
         Zem_NewsReadState state;
-        state.newsID = readInteger (element->getStringAttribute ("newsID"));
+        state.newsID = tessaline::parseStoredInteger (element->getStringAttribute ("newsID"));
         state.newsRead = readBoolean (element->getStringAttribute ("newsRead"));
         state.isForThisPlugin = readBoolean (element->getStringAttribute ("isForThisPlugin"));
         readStates.push_back (state);

@@ -96,21 +96,21 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlText (const juce::String& text)
     return document.getDocumentElement();
 }
 
-std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file, juce::int64 maxBytes)
+std::optional<juce::String> readStoredTextFile (const juce::File& file, juce::int64 maxBytes)
 {
     if (file == juce::File() || ! file.existsAsFile())
-        return nullptr;
+        return std::nullopt;
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
-        return nullptr;
+        return std::nullopt;
 
     // The size is checked on what is read, not on what was listed: the file may
     // change between the two.
     juce::MemoryBlock data;
     const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) (maxBytes + 1));
     if (bytesRead == 0 || (juce::int64) bytesRead > maxBytes)
-        return nullptr;
+        return std::nullopt;
 
     // Our files are UTF-8 (a byte-order mark is allowed). JUCE's text classes read
     // past the end of malformed UTF-8, so anything else is refused unread.
@@ -124,9 +124,16 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file, ju
     length = ::strnlen (text, length);
 
     if (! isValidUtf8 (text, length))
-        return nullptr;
+        return std::nullopt;
 
-    return parseStoredXmlText (juce::String::fromUTF8 (text, (int) length));
+    return juce::String::fromUTF8 (text, (int) length);
+}
+
+std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file, juce::int64 maxBytes)
+{
+    if (const auto text = readStoredTextFile (file, maxBytes))
+        return parseStoredXmlText (*text);
+    return nullptr;
 }
 
 int parseStoredInteger (const juce::String& text)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace tessaline
 {
 
@@ -22,6 +24,11 @@ juce::File fileForStoredPath (const juce::String& path);
 /** Largest settings or preset file that is read. Both are well under a kilobyte;
     anything bigger is not one of ours and is treated like a file that does not parse. */
 constexpr juce::int64 maxStoredXmlFileBytes = 256 * 1024;
+
+/** A stored text file's contents, or nothing when the file is missing, unreadable,
+    empty, larger than maxBytes or not UTF-8 (a byte-order mark is skipped; the text
+    ends at the first zero byte). Reads at most maxBytes + 1 bytes. */
+std::optional<juce::String> readStoredTextFile (const juce::File& file, juce::int64 maxBytes);
 
 /** Reads a settings or preset file and parses it, or returns nullptr when the file
     is missing, unreadable, larger than maxBytes, not UTF-8 or not well-formed XML
