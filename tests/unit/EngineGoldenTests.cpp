@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tessaline;
 using namespace tessaline::test;
 
@@ -83,7 +85,9 @@ TEST_P (EngineGolden, MatchesTheStoredRender)
         ASSERT_TRUE (std::isfinite (out[i]));
         worst = std::max (worst, std::abs (out[i] - expected[i]));
     }
-    EXPECT_LE (worst, 1.0e-6f) << c.name;
+    // Speed work must not change a single output bit on the machine the fixtures
+    // were made on; the magnitude is reported to tell rounding from a real change.
+    EXPECT_EQ (std::memcmp (out.data(), expected, stored.getSize()), 0) << c.name << ": largest difference " << worst;
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineGolden, ::testing::Range<size_t> (0, 8),
