@@ -4,15 +4,9 @@
 
 #include "processor/PluginProcessor.h"
 #include "storage/PresetMenu.h"
+#include "gui/GuiTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-namespace juce
-{
-// JUCE's own message dispatch step; modal loops (and so runDispatchLoopUntil) are
-// compiled out of the plug-in.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace storagetest;
 
@@ -140,12 +134,13 @@ TEST_F (PresetMenuTest, PopupOpensInsideItsParentAndClosesAgain)
         dispatchPendingMessages();
 
         box.showPopup();
-        dispatchPendingMessages();
+        // The menu window arrives through the message loop: give a loaded machine time.
+        guitest::pumpUntil ([&] { return panel.getNumChildComponents() == 2; }, 5000);
         ASSERT_EQ (panel.getNumChildComponents(), 2) << "the menu window is a child of the panel";
         EXPECT_GE (panel.getChildComponent (1)->getHeight(), 3 * Zem_PresetMenu::menuItemHeight);
 
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-        dispatchPendingMessages();
+        guitest::pumpUntil ([&] { return ! box.isPopupActive() && panel.getNumChildComponents() == 1; }, 5000);
         EXPECT_FALSE (box.isPopupActive());
         EXPECT_EQ (box.getText(), "00 - INIT"); // dismissed: nothing chosen
         EXPECT_EQ (panel.getNumChildComponents(), 1);
