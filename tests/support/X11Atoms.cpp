@@ -6,12 +6,27 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 namespace
 {
+/** Xlib's default handler ends the process on any protocol error. A host installs its
+    own; so do these tests, so that a stray error from a window JUCE opens is reported
+    and the test goes on to check what it checks. */
+int reportXError (Display* display, XErrorEvent* event)
+{
+    char text[256] = {};
+    XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+    std::fprintf (stderr, "X error ignored: %s (request %d)\n", text, (int) event->request_code);
+    return 0;
+}
+
 struct WindowManagerAtoms
 {
     WindowManagerAtoms()
     {
+        XSetErrorHandler (reportXError);
+
         display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
