@@ -14,16 +14,6 @@
 
 namespace
 {
-/** Stops the run on a broken property, naming it; the input is the fuzzer's to report. */
-void check (bool condition, const char* property)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "property broken: %s\n", property);
-        __builtin_trap();
-    }
-}
-#define CHECK(condition) check ((condition), #condition)
 
 QuorvitAudioProcessor& processor()
 {

@@ -14,15 +14,6 @@ using namespace tessaline;
 
 namespace
 {
-void writePreset (const juce::File& file, float mix)
-{
-    juce::XmlElement preset (QuorvitAudioProcessor::stateTag);
-    preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
-    preset.setAttribute ("Mix", (double) mix);
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (preset.writeTo (file));
-}
-
 struct RecordingDialogs : PresetDialogs
 {
     juce::StringArray* questions;
@@ -47,10 +38,7 @@ class PresetBar : public ::testing::Test
 protected:
     void SetUp() override
     {
-        removeStorageTree();
-        writePreset (presetsFolder().getChildFile ("Factory/00 - INIT.svp"), 1.0f);
-        writePreset (presetsFolder().getChildFile ("Factory/Lush.svp"), 0.5f);
-        writePreset (presetsFolder().getChildFile ("User/Mine.svp"), 0.25f);
+        writeSmallPresetTree();
         processor = std::make_unique<QuorvitAudioProcessor>();
     }
 

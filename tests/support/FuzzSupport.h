@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -30,4 +31,16 @@ inline void initialiseEnvironment()
     static juce::ScopedJuceInitialiser_GUI* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
     (void) juceInitialiser;
 }
+
+/** Stops the run on a broken property, naming it; the input is the fuzzer's to report. */
+inline void check (bool condition, const char* property)
+{
+    if (! condition)
+    {
+        std::fprintf (stderr, "property broken: %s\n", property);
+        __builtin_trap();
+    }
+}
 } // namespace tessaline::fuzz
+
+#define CHECK(condition) tessaline::fuzz::check ((condition), #condition)

@@ -72,19 +72,6 @@ struct ScriptedDialogs : PresetDialogs
     }
 };
 
-/** A preset file as the plug-in writes it, with MIX (normalised) as its fingerprint. */
-void writePreset (const juce::File& file, float mix)
-{
-    juce::XmlElement preset (QuorvitAudioProcessor::stateTag);
-    preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
-    preset.setAttribute ("majorVersion", "1");
-    preset.setAttribute ("minorVersion", "1");
-    preset.setAttribute ("revisionVersion", "1");
-    preset.setAttribute ("Mix", (double) mix);
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (preset.writeTo (file));
-}
-
 class PresetLibraryTest : public ::testing::Test
 {
 protected:

@@ -27,24 +27,12 @@ struct NoDialogs : PresetDialogs
     void revealFolder (const juce::File&) override { ++questions; }
 };
 
-void writePreset (const juce::File& file, float mix)
-{
-    juce::XmlElement preset (QuorvitAudioProcessor::stateTag);
-    preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
-    preset.setAttribute ("Mix", (double) mix);
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (preset.writeTo (file));
-}
-
 class PresetMenuTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        removeStorageTree();
-        writePreset (presetsFolder().getChildFile ("Factory/00 - INIT.svp"), 1.0f);
-        writePreset (presetsFolder().getChildFile ("Factory/Lush.svp"), 0.5f);
-        writePreset (presetsFolder().getChildFile ("User/Mine.svp"), 0.25f);
+        writeSmallPresetTree();
         processor = std::make_unique<QuorvitAudioProcessor>();
     }
 

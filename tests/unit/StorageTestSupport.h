@@ -3,6 +3,7 @@
 // Helpers shared by the storage tests: the storage tree of the test's private HOME,
 // small file fixtures, and a way to make a folder unwritable even for root.
 
+#include "processor/PluginProcessor.h"
 #include "storage/StorageFiles.h"
 
 #include <gtest/gtest.h>
@@ -74,5 +75,28 @@ void withReadOnlyFolder (const juce::File& folder, Operation&& op)
         ASSERT_EQ (seteuid (0), 0);
     }
     chmod (folder.getFullPathName().toRawUTF8(), 0755);
+}
+
+/** A preset file as the plug-in writes it, named after its file, with MIX
+    (normalised) as its fingerprint. */
+inline void writePreset (const juce::File& file, float mix)
+{
+    juce::XmlElement preset (QuorvitAudioProcessor::stateTag);
+    preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
+    preset.setAttribute ("majorVersion", "1");
+    preset.setAttribute ("minorVersion", "1");
+    preset.setAttribute ("revisionVersion", "1");
+    preset.setAttribute ("Mix", (double) mix);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (preset.writeTo (file));
+}
+
+/** The small tree the preset box tests use: Factory/{00 - INIT, Lush}, User/Mine. */
+inline void writeSmallPresetTree()
+{
+    removeStorageTree();
+    writePreset (presetsFolder().getChildFile ("Factory/00 - INIT.svp"), 1.0f);
+    writePreset (presetsFolder().getChildFile ("Factory/Lush.svp"), 0.5f);
+    writePreset (presetsFolder().getChildFile ("User/Mine.svp"), 0.25f);
 }
 } // namespace storagetest
