@@ -34,9 +34,9 @@ void Zem_ResizableCornerComponent::mouseDoubleClick (const juce::MouseEvent&)
 
 //==============================================================================
 QuorvitAudioProcessorEditor::QuorvitAudioProcessorEditor (QuorvitAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), quorvitProcessor (p)
 {
-    panel = std::make_unique<Zem_Quorvit_Window> (processor);
+    panel = std::make_unique<Zem_Quorvit_Window> (quorvitProcessor);
     addAndMakeVisible (*panel);
     panel->setBounds (0, 0, Zem_Quorvit_Window::baseWidth, Zem_Quorvit_Window::baseHeight);
 
@@ -47,11 +47,11 @@ QuorvitAudioProcessorEditor::QuorvitAudioProcessorEditor (QuorvitAudioProcessor&
 
     // With "Save GUI Size" one size follows the user across projects; otherwise the
     // project's own. Applied as stored, not clamped: the limits act from the next resize on.
-    const auto& settings = processor.getSettings();
+    const auto& settings = quorvitProcessor.getSettings();
     if (settings.guiSizeSaved)
         setBounds (getX(), getY(), settings.savedWidth, settings.savedHeight);
     else
-        setBounds (getX(), getY(), processor.getEditorWidth(), processor.getEditorHeight());
+        setBounds (getX(), getY(), quorvitProcessor.getEditorWidth(), quorvitProcessor.getEditorHeight());
 
     constrainer.setSizeLimits (Zem_Quorvit_Window::minimumWidth, Zem_Quorvit_Window::minimumHeight,
                                Zem_Quorvit_Window::maximumWidth, Zem_Quorvit_Window::maximumHeight);
@@ -65,7 +65,7 @@ QuorvitAudioProcessorEditor::~QuorvitAudioProcessorEditor()
 {
     stopTimer();
 
-    auto& settings = processor.getSettings();
+    auto& settings = quorvitProcessor.getSettings();
     if (settings.guiSizeSaved)
     {
         settings.savedWidth = getWidth();
@@ -87,7 +87,7 @@ void QuorvitAudioProcessorEditor::resized()
         panel->setTransform (juce::AffineTransform::scale (scale));
     if (corner != nullptr)
         corner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
-    processor.setEditorSize (getWidth(), getHeight());
+    quorvitProcessor.setEditorSize (getWidth(), getHeight());
 }
 
 void QuorvitAudioProcessorEditor::timerCallback()

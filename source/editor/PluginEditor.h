@@ -51,7 +51,7 @@ public:
 private:
     void timerCallback() override;
 
-    QuorvitAudioProcessor& processor;
+    QuorvitAudioProcessor& quorvitProcessor;
     std::unique_ptr<Zem_Quorvit_Window> panel;
     std::unique_ptr<Zem_ResizableCornerComponent> corner;
     juce::ComponentBoundsConstrainer constrainer;

@@ -54,8 +54,7 @@ int measureElementNesting (const juce::String& text)
 }
 
 /** The cache document, or nullptr when the file is missing, too large, not UTF-8,
-    holds a cut-off character reference or a DTD (entities could read other files or
-    expand without bound), nests too deeply or is not well-formed XML. */
+    holds what JUCE's parser mishandles, nests too deeply or is not well-formed XML. */
 std::unique_ptr<juce::XmlElement> parseCacheFile (const juce::File& file)
 {
     const auto text = tessaline::readStoredTextFile (file, Zem_NewsfeedProcessor::maxCacheFileBytes);
@@ -63,10 +62,7 @@ std::unique_ptr<juce::XmlElement> parseCacheFile (const juce::File& file)
         return nullptr;
 
     const auto& document = *text;
-    if (! tessaline::hasOnlyWellFormedCharacterReferences (document))
-        return nullptr;
-
-    if (document.containsIgnoreCase ("<!DOCTYPE") || measureElementNesting (document) > maxCacheNesting)
+    if (! tessaline::avoidsXmlParserTraps (document) || measureElementNesting (document) > maxCacheNesting)
         return nullptr;
 
     return juce::XmlDocument (document).getDocumentElement();

@@ -112,12 +112,15 @@ CurlUrl parseRequestAddress (const juce::String& address, bool& isHttps)
     return handle;
 }
 
-/** Nesting depth of arrays and objects outside strings; stops counting once the limit
-    is passed. */
-int measureNesting (const char* data, std::size_t size) noexcept
+/** True when the answer's structure is one JUCE's JSON parser reads safely: arrays
+    and objects nested at most maxAnswerNesting deep (the parser recurses per level),
+    and no integer part longer than 18 digits (the parser accumulates one in a signed
+    64-bit value without an overflow check). Counts outside strings only. */
+bool hasParsableStructure (const char* data, std::size_t size) noexcept
 {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
+    constexpr int maxIntegerDigits = 18;
+    int depth = 0, digits = 0;
+    bool inString = false, escaped = false, inFraction = false;
 
     for (std::size_t i = 0; i < size; ++i)
     {
@@ -134,19 +137,28 @@ int measureNesting (const char* data, std::size_t size) noexcept
             continue;
         }
 
+        if (c >= '0' && c <= '9')
+        {
+            if (digits == 0)
+                inFraction = i > 0 && data[i - 1] == '.';
+            if (++digits > maxIntegerDigits && ! inFraction)
+                return false;
+            continue;
+        }
+        digits = 0;
+
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
         {
-            deepest = std::max (deepest, ++depth);
-            if (deepest > maxAnswerNesting)
-                return deepest;
+            if (++depth > maxAnswerNesting)
+                return false;
         }
         else if (c == ']' || c == '}')
             --depth;
     }
 
-    return deepest;
+    return true;
 }
 
 int toItemId (const juce::var& value) noexcept
@@ -196,7 +208,7 @@ std::vector<Zem_NewsItem> parseNewsAnswer (const char* data, std::size_t size, c
     if (data == nullptr || size == 0 || size > maxAnswerBytes
         || std::memchr (data, 0, size) != nullptr
         || ! isValidUtf8 (data, size)
-        || measureNesting (data, size) > maxAnswerNesting)
+        || ! hasParsableStructure (data, size))
         return kept;
 
     juce::var answer;

@@ -56,7 +56,8 @@ bool isOpenableItemUrl (const juce::String& url);
     appended, even when it already holds a "?".
 
     Defensive: a body larger than maxAnswerBytes, not UTF-8, holding a zero byte,
-    nested deeper than maxAnswerNesting, not JSON or not an array gives no items.
+    nested deeper than maxAnswerNesting, holding an integer of more than 18 digits,
+    not JSON or not an array gives no items.
     Any thread; allocates. */
 std::vector<Zem_NewsItem> parseNewsAnswer (const char* data, std::size_t size, const juce::String& tag);
 

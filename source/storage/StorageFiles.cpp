@@ -54,9 +54,32 @@ bool looksSafeToParse (const juce::String& text)
         if (*p == '<' && ++openings > maxMarkupOpenings)
             return false;
 
-    return ! text.containsIgnoreCase ("<!DOCTYPE") && hasOnlyWellFormedCharacterReferences (text);
+    return avoidsXmlParserTraps (text);
 }
 } // namespace
+
+bool avoidsXmlParserTraps (const juce::String& text)
+{
+    if (text.containsIgnoreCase ("<!DOCTYPE") || ! hasOnlyWellFormedCharacterReferences (text))
+        return false;
+
+    // Inside an element, JUCE's parser skips a processing instruction, finds text,
+    // rolls back to before the instruction to read that text, and loops for ever.
+    // Our documents only ever carry the declaration in front of the root element.
+    bool insideDocumentElement = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '<')
+            continue;
+
+        const auto next = p[1];
+        if (next == '?' && insideDocumentElement)
+            return false;
+        if (next != '?' && next != '!')
+            insideDocumentElement = true;
+    }
+    return true;
+}
 
 bool hasOnlyWellFormedCharacterReferences (const juce::String& text)
 {

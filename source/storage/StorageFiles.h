@@ -45,6 +45,12 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file,
     references into characters no UTF-8 writer can store. */
 bool hasOnlyWellFormedCharacterReferences (const juce::String& text);
 
+/** True when the text holds none of what JUCE's XML parser mishandles: a DTD
+    (external entities would read other files, recursive ones overflow the stack),
+    a cut-off or malformed character reference, or a processing instruction after
+    the root element has begun (one followed by text never ends the parse). */
+bool avoidsXmlParserTraps (const juce::String& text);
+
 /** The same checks for text already in memory. */
 std::unique_ptr<juce::XmlElement> parseStoredXmlText (const juce::String& text);
 

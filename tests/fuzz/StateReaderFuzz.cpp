@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/Utf8.h"
+#include "storage/StorageFiles.h"
 #include "support/FuzzSupport.h"
 
 #include <cmath>
@@ -27,6 +28,9 @@ void checkParameters()
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     tessaline::fuzz::initialiseEnvironment();
@@ -44,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! tessaline::isValidUtf8 (text, size))
         return 0;
 
-    if (auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size)))
+    if (auto xml = tessaline::parseStoredXmlText (juce::String::fromUTF8 (text, (int) size)))
     {
         p.applyStateDocument (*xml);
         checkParameters();

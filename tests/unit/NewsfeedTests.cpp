@@ -154,6 +154,8 @@ TEST (NewsfeedAnswer, FieldsAndTagsAreReadStrictly)
         { R"([{"id":1e300,"title":"A","url":"u","tags":"news"}])", 1, 2147483647, "A" },
         { R"([{"id":-1e300,"title":"A","url":"u","tags":"news"}])", 1, -2147483647 - 1, "A" },
         { R"([{"id":99999999999,"title":"A","url":"u","tags":"news"}])", 1, 2147483647, "A" },
+        { R"([{"id":999999999999999999,"title":"A","url":"u","tags":"news"}])", 1, 2147483647, "A" },
+        { R"([{"id":0.1234567890123456789012,"title":"A","url":"u","tags":"news"}])", 1, 0, "A" },
         { R"([{"title":{"x":1},"tags":"news"}])", 1, 0, "" },                         // missing id, object title
         { R"([{"id":1,"tags":"News"}])", 0, 0, "" },                                   // case-sensitive
         { R"([{"id":1,"tags":"featured"}])", 0, 0, "" },
@@ -189,10 +191,12 @@ TEST (NewsfeedAnswer, HostileOrBrokenAnswersGiveNoItems)
     withZero.insert (5, 1, '\0');
     std::string badUtf8 = R"([{"id":1,"title":")" + std::string ("\xC3\x28") + R"(","tags":"news"}])";
     std::string huge = "[" + std::string (maxAnswerBytes, ' ') + valid.substr (1);
+    // JUCE's parser would overflow a signed 64-bit value reading it.
+    std::string longInteger = R"([{"id":1,"tags":"news","x":-)" + std::string (19, '3') + "}]";
 
     const std::string cases[] = {
         "", "not json", "{\"id\":1,\"tags\":\"news\"}", "42", "\"news\"", valid.substr (0, valid.size() - 1),
-        deep, deepInObject, withZero, badUtf8, huge,
+        deep, deepInObject, withZero, badUtf8, huge, longInteger,
     };
 
     for (const auto& text : cases)
@@ -431,6 +435,7 @@ TEST_F (NewsfeedStoreTest, UnreadableCacheHoldsNoReadStates)
         "<newsfeed><NEWS_ITEM newsID=\"2\" newsRead=\"1\" isForThisPlugin=\"0\"/></newsfeed>",
         "<!DOCTYPE NEWSFEED [<!ENTITY x SYSTEM \"/etc/passwd\">]><NEWSFEED><NEWS_ITEM newsID=\"2\" newsRead=\"1\"/></NEWSFEED>",
         "<NEWSFEED>" + juce::String::repeatedString ("<a>", 5000) + "</NEWSFEED>",
+        "<?xml version=\"1.0\"?><NEWSFEED><NEWS_ITEM newsID=\"2\" newsRead=\"1\"/><?pi?>text</NEWSFEED>",
     };
 
     for (const auto& content : contents)

@@ -180,6 +180,8 @@ TEST_F (Settings, ReadingRules)
         { "external entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]>\n"
                              "<SORPLG_1666470705_Plugin_Settings pluginName=\"Tessaline\" settingsVersion=\"3\" presetsPath=\"&e;\"/>",
           false, defaults, 960, false },
+        { "processing instruction inside", "<SORPLG_1666470705_Plugin_Settings pluginName=\"Tessaline\" settingsVersion=\"3\" presetsPath=\"/p/\"><?pi?>x</SORPLG_1666470705_Plugin_Settings>",
+          false, defaults, 960, false },
         { "deeply nested", "<a>" + juce::String::repeatedString ("<b>", 100000), false, defaults, 960, false },
         { "larger than any settings file", settingsDocument (R"(pluginName="Tessaline" settingsVersion="3" presetsPath="/)" + juce::String::repeatedString ("x", 300 * 1024) + "/\""), false, defaults, 960, false },
     };

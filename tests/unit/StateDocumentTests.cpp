@@ -373,14 +373,17 @@ TEST (StateDocument, MalformedUtf8IsRefused)
         EXPECT_EQ (tessaline::isValidUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
 }
 
-TEST (StateDocument, HostStateWithADtdOrCutOffReferenceIsRefused)
+TEST (StateDocument, HostStateTheXmlParserMishandlesIsRefused)
 {
     QuorvitAudioProcessor processor;
     prepare (processor);
     processor.getParameter (MIX).setValueNotifyingHost (0.6f);
 
     for (auto text : { "<!DOCTYPE x [<!ENTITY a \"b\">]><Tessaline_Preset Mix=\"0.1\"/>",
-                       "<Tessaline_Preset Mix=\"0.1\" presetName=\"&#x" })
+                       "<Tessaline_Preset Mix=\"0.1\" presetName=\"&#x",
+                       // A processing instruction followed by text inside an element
+                       // never ends JUCE's parse.
+                       "<Tessaline_Preset Mix=\"0.1\"><?pi?>text</Tessaline_Preset>" })
     {
         juce::MemoryOutputStream out;
         const juce::String document (text);
