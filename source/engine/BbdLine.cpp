@@ -1,6 +1,7 @@
 #include "engine/BbdLine.h"
 #include "engine/SimdPair.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace tessaline;
@@ -220,6 +221,22 @@ void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const floa
 void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
                                  const float (*delays)[2], float (*wet)[2], size_t n) noexcept
 {
+    for (size_t start = 0; start < n; start += readChunkLength)
+        readChunkPair (la, lb, written + start, delays + start, wet + start, std::min (readChunkLength, n - start));
+}
+
+void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
+                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+{
+    // Three passes, each bit-identical to its part of readStep: the buffer reads,
+    // writes and dither draws in sample order; then the quantiser, distortion and
+    // curve, which depend on nothing but those, two samples of both lines per
+    // vector; then the output lowpasses, which carry state from sample to sample.
+    // One spare entry lets the middle pass finish an odd count with a whole vector.
+    alignas (16) float fracs[readChunkLength + 1][2], reads0[readChunkLength + 1][2], reads1[readChunkLength + 1][2];
+    alignas (16) std::uint32_t draws1[readChunkLength + 1][2], draws2[readChunkLength + 1][2];
+    alignas (16) float shaped[readChunkLength + 1][2];
+
     float* const bufA = la.buffer.data();
     float* const bufB = lb.buffer.data();
     const int lenA = la.bufferLength, lenB = lb.bufferLength;
@@ -229,20 +246,7 @@ void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     __m128 writePos = pairOf ((float) wiA, (float) wiB);
     const __m128 one = _mm_set1_ps (1.0f);
     const __m128 zero = _mm_setzero_ps();
-
-    const __m128 L = pairOf ((float) la.levels, (float) lb.levels);
-    const __m128 half = _mm_sub_ps (_mm_mul_ps (L, _mm_set1_ps (0.5f)), one);
-    const __m128 maxCode = roundHalfUp (half);
-    const __m128 minCode = _mm_xor_ps (maxCode, signMask());
-
-    const __m128 k = pairOf (la.distortion, lb.distortion);
-    const __m128 k2 = _mm_mul_ps (k, _mm_set1_ps (0.125f));
-    const __m128 k3 = _mm_mul_ps (k, _mm_set1_ps (0.0625f));
-    const bool anyVintage = la.vintageCurve || lb.vintageCurve;
-    const __m128 vintageLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.vintageCurve ? -1 : 0, lb.vintageCurve ? -1 : 0, 0, 0));
-
     std::uint64_t seedA = la.random.state(), seedB = lb.random.state();
-    OnePolePair post1 (la.postLow1, lb.postLow1), post2 (la.postLow2, lb.postLow2);
 
     for (size_t i = 0; i < n; ++i)
     {
@@ -250,25 +254,19 @@ void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
         __m128 pos = _mm_sub_ps (writePos, loadPair (delays[i]));
         pos = select (_mm_cmplt_ps (pos, zero), _mm_add_ps (pos, lengths), pos);
         const __m128i ip = _mm_cvttps_epi32 (pos);
-        const __m128 frac = _mm_sub_ps (pos, _mm_cvtepi32_ps (ip));
+        storePair (fracs[i], _mm_sub_ps (pos, _mm_cvtepi32_ps (ip)));
 
         const int ipA = _mm_cvtsi128_si32 (ip), ipB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (ip, _MM_SHUFFLE (1, 1, 1, 1)));
-        const int i0A = wrapIndex (ipA - 1, lenA), i1A = wrapIndex (ipA, lenA);
-        const int i0B = wrapIndex (ipB - 1, lenB), i1B = wrapIndex (ipB, lenB);
-        const __m128 b0 = pairOf (bufA[(size_t) i0A], bufB[(size_t) i0B]);
-        const __m128 b1 = pairOf (bufA[(size_t) i1A], bufB[(size_t) i1B]);
-        const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, frac), b0), _mm_mul_ps (frac, b1));
+        reads0[i][0] = bufA[(size_t) wrapIndex (ipA - 1, lenA)];
+        reads1[i][0] = bufA[(size_t) wrapIndex (ipA, lenA)];
+        reads0[i][1] = bufB[(size_t) wrapIndex (ipB - 1, lenB)];
+        reads1[i][1] = bufB[(size_t) wrapIndex (ipB, lenB)];
 
-        // Dither: two draws per line, lanes (a1, b1, a2, b2).
-        const auto a1 = Zem_RandomSource::nextBits (seedA), b1Bits = Zem_RandomSource::nextBits (seedB);
-        const auto a2 = Zem_RandomSource::nextBits (seedA), b2Bits = Zem_RandomSource::nextBits (seedB);
-        const __m128 r = Zem_RandomSource::toFloats (_mm_setr_epi32 ((int) a1, (int) b1Bits, (int) a2, (int) b2Bits));
-        const __m128 r1 = r, r2 = _mm_movehl_ps (r, r);
-
-        __m128 q = roundHalfUp (_mm_mul_ps (_mm_add_ps (value, _mm_div_ps (_mm_mul_ps (_mm_add_ps (r1, r2), _mm_set1_ps (2.0f)), L)), half));
-        q = select (_mm_cmplt_ps (q, minCode), minCode, select (_mm_cmpgt_ps (q, maxCode), maxCode, q));
-        const __m128 qv = _mm_div_ps (q, half);
-        const __m128 y = _mm_add_ps (_mm_mul_ps (qv, _mm_set1_ps (quantMix)), _mm_mul_ps (value, _mm_set1_ps (1.0f - quantMix)));
+        // Two draws per line and sample.
+        draws1[i][0] = Zem_RandomSource::nextBits (seedA);
+        draws1[i][1] = Zem_RandomSource::nextBits (seedB);
+        draws2[i][0] = Zem_RandomSource::nextBits (seedA);
+        draws2[i][1] = Zem_RandomSource::nextBits (seedB);
 
         bufA[(size_t) wiA] = written[i][0];
         bufB[(size_t) wiB] = written[i][1];
@@ -276,6 +274,45 @@ void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
         if (++wiB >= lenB) wiB = 0;
         writePos = _mm_add_ps (writePos, one);
         writePos = _mm_andnot_ps (_mm_cmpge_ps (writePos, lengths), writePos);
+    }
+
+    if ((n & 1) != 0)
+    {
+        storePair (fracs[n], zero);
+        storePair (reads0[n], zero);
+        storePair (reads1[n], zero);
+        draws1[n][0] = draws1[n][1] = draws2[n][0] = draws2[n][1] = 0;
+    }
+
+    // Lanes: line a, line b of sample i, then of sample i + 1.
+    const auto twice = [] (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); };
+    const auto twiceMask = [] (bool a, bool b) noexcept
+    {
+        return _mm_castsi128_ps (_mm_setr_epi32 (a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0));
+    };
+    const __m128 L = twice ((float) la.levels, (float) lb.levels);
+    const __m128 half = _mm_sub_ps (_mm_mul_ps (L, _mm_set1_ps (0.5f)), one);
+    const __m128 maxCode = roundHalfUp (half);
+    const __m128 minCode = _mm_xor_ps (maxCode, signMask());
+    const __m128 k = twice (la.distortion, lb.distortion);
+    const __m128 k2 = _mm_mul_ps (k, _mm_set1_ps (0.125f));
+    const __m128 k3 = _mm_mul_ps (k, _mm_set1_ps (0.0625f));
+    const bool anyVintage = la.vintageCurve || lb.vintageCurve;
+    const __m128 vintageLanes = twiceMask (la.vintageCurve, lb.vintageCurve);
+
+    for (size_t i = 0; i < n; i += 2)
+    {
+        const __m128 frac = _mm_load_ps (fracs[i]);
+        const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, frac), _mm_load_ps (reads0[i])),
+                                         _mm_mul_ps (frac, _mm_load_ps (reads1[i])));
+
+        const __m128 r1 = Zem_RandomSource::toFloats (_mm_load_si128 (reinterpret_cast<const __m128i*> (draws1[i])));
+        const __m128 r2 = Zem_RandomSource::toFloats (_mm_load_si128 (reinterpret_cast<const __m128i*> (draws2[i])));
+
+        __m128 q = roundHalfUp (_mm_mul_ps (_mm_add_ps (value, _mm_div_ps (_mm_mul_ps (_mm_add_ps (r1, r2), _mm_set1_ps (2.0f)), L)), half));
+        q = select (_mm_cmplt_ps (q, minCode), minCode, select (_mm_cmpgt_ps (q, maxCode), maxCode, q));
+        const __m128 qv = _mm_div_ps (q, half);
+        const __m128 y = _mm_add_ps (_mm_mul_ps (qv, _mm_set1_ps (quantMix)), _mm_mul_ps (value, _mm_set1_ps (1.0f - quantMix)));
 
         const __m128 yy = _mm_mul_ps (y, y);
         __m128 z = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (y, _mm_mul_ps (yy, k2)), _mm_mul_ps (_mm_mul_ps (yy, y), k3)), _mm_set1_ps (0.5f));
@@ -292,8 +329,12 @@ void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
             z = select (vintageLanes, curve, z);
         }
 
-        storePair (wet[i], post2.lowpass (post1.lowpass (z)));
+        _mm_store_ps (shaped[i], z);
     }
+
+    OnePolePair post1 (la.postLow1, lb.postLow1), post2 (la.postLow2, lb.postLow2);
+    for (size_t i = 0; i < n; ++i)
+        storePair (wet[i], post2.lowpass (post1.lowpass (loadPair (shaped[i]))));
 
     la.writeIndex = wiA;
     lb.writeIndex = wiB;

@@ -179,6 +179,12 @@ public:
     }
 
 private:
+    static constexpr size_t readChunkLength = 64;
+
+    /** readStepsPair for at most readChunkLength samples. */
+    static void readChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],
+                               const float (*delays)[2], float (*wet)[2], size_t n) noexcept;
+
     /** i wrapped into [0, length) by repeated subtraction or addition. */
     static int wrapIndex (int i, int length) noexcept
     {
