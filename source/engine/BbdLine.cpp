@@ -291,6 +291,11 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
         return _mm_castsi128_ps (_mm_setr_epi32 (a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0));
     };
     const __m128 L = twice ((float) la.levels, (float) lb.levels);
+    // Dividing by a power of two is multiplying by its reciprocal, which is exact:
+    // the same correctly rounded quotient, one multiplication instead of a division.
+    const auto isPowerOfTwo = [] (int v) noexcept { return v > 0 && v <= (1 << 30) && (v & (v - 1)) == 0; };
+    const bool reciprocalIsExact = isPowerOfTwo (la.levels) && isPowerOfTwo (lb.levels);
+    const __m128 inverseL = _mm_div_ps (one, L);
     const __m128 half = _mm_sub_ps (_mm_mul_ps (L, _mm_set1_ps (0.5f)), one);
     const __m128 maxCode = roundHalfUp (half);
     const __m128 minCode = _mm_xor_ps (maxCode, signMask());
@@ -309,7 +314,9 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
         const __m128 r1 = Zem_RandomSource::toFloats (_mm_load_si128 (reinterpret_cast<const __m128i*> (draws1[i])));
         const __m128 r2 = Zem_RandomSource::toFloats (_mm_load_si128 (reinterpret_cast<const __m128i*> (draws2[i])));
 
-        __m128 q = roundHalfUp (_mm_mul_ps (_mm_add_ps (value, _mm_div_ps (_mm_mul_ps (_mm_add_ps (r1, r2), _mm_set1_ps (2.0f)), L)), half));
+        const __m128 spread = _mm_mul_ps (_mm_add_ps (r1, r2), _mm_set1_ps (2.0f));
+        const __m128 dither = reciprocalIsExact ? _mm_mul_ps (spread, inverseL) : _mm_div_ps (spread, L);
+        __m128 q = roundHalfUp (_mm_mul_ps (_mm_add_ps (value, dither), half));
         q = select (_mm_cmplt_ps (q, minCode), minCode, select (_mm_cmpgt_ps (q, maxCode), maxCode, q));
         const __m128 qv = _mm_div_ps (q, half);
         const __m128 y = _mm_add_ps (_mm_mul_ps (qv, _mm_set1_ps (quantMix)), _mm_mul_ps (value, _mm_set1_ps (1.0f - quantMix)));

@@ -33,32 +33,22 @@ inline __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
 
 inline __m128 signMask() noexcept { return _mm_castsi128_ps (_mm_set1_epi32 (INT32_MIN)); }
 
-/** std::floor (ceiling = false) or std::ceil per lane: values of magnitude 2^23 or
-    more (and NaN) are already integral and pass unchanged; the others are
-    truncated, stepped by one where truncation went the wrong way, and keep the
-    sign of the argument (so −0.3 rounds up to −0, as std::ceil does). */
-template <bool ceiling>
-inline __m128 roundToIntegral (__m128 x) noexcept
-{
-    const __m128 sign = _mm_and_ps (x, signMask());
-    const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (signMask(), x), _mm_set1_ps (8388608.0f));
-    __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
-    const __m128 one = _mm_set1_ps (1.0f);
-    if constexpr (ceiling)
-        t = _mm_add_ps (t, _mm_and_ps (_mm_cmplt_ps (t, x), one));
-    else
-        t = _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, x), one));
-    t = _mm_or_ps (t, sign);
-    return select (small, t, x);
-}
-
 /** numerics::roundHalfUp per lane: floor, then ceiling when the fractional part
-    is at least one half. */
+    is at least one half. Values of magnitude 2^23 or more (and NaN) are already
+    integral and pass unchanged. Below that the floor is the truncation, one lower
+    where truncation went up, and the ceiling is the floor plus one; both carry the
+    argument's sign, so that −0 stays −0 and −0.7 rounds up to −0, as std::floor
+    and std::ceil give. */
 inline __m128 roundHalfUp (__m128 x) noexcept
 {
-    const __m128 down = roundToIntegral<false> (x);
-    const __m128 up = roundToIntegral<true> (x);
-    return select (_mm_cmpge_ps (_mm_sub_ps (x, down), _mm_set1_ps (0.5f)), up, down);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 sign = _mm_and_ps (x, signMask());
+    const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (signMask(), x), _mm_set1_ps (8388608.0f));
+    const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
+    const __m128 down = _mm_or_ps (_mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, x), one)), sign);
+    const __m128 up = _mm_or_ps (_mm_add_ps (down, one), sign);
+    const __m128 rounded = select (_mm_cmpge_ps (_mm_sub_ps (x, down), _mm_set1_ps (0.5f)), up, down);
+    return select (small, rounded, x);
 }
 
 /** Two Zem_OnePole filters (one per lane). */

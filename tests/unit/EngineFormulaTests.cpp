@@ -2,11 +2,15 @@
 // clipper and vintage-curve points, quantiser rounding, rate laws, fades, weights.
 
 #include "engine/ChorusEngine.h"
+#include "engine/SimdPair.h"
 #include "engine/SyncDivisions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace tessaline;
 
@@ -168,6 +172,28 @@ TEST (EngineFormulas, QuantiserRoundsHalvesUpwardAndAddsDither)
     EXPECT_EQ (Zem_BbdLine::quantise (5.0f, 0.0f, 0.0f, 8192), 1.0f * 0.25f + 5.0f * 0.75f);
     EXPECT_EQ (Zem_BbdLine::quantise (-5.0f, 0.0f, 0.0f, 8192), -1.0f * 0.25f - 5.0f * 0.75f);
 }
+
+#if defined(TESSALINE_SIMD_PAIR)
+TEST (EngineFormulas, VectorRoundingMatchesTheScalarRoundingBitForBit)
+{
+    std::vector<float> values { 0.0f, -0.0f, 0.5f, -0.5f, 0.49999997f, -0.49999997f, -0.7f, -0.3f, 1.5f, -1.5f,
+                                2.5f, -2.5f, 8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, 3.0e9f, -3.0e9f,
+                                1.0e-40f, -1.0e-40f, std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    juce::Random random (12);
+    for (int i = 0; i < 4000; ++i)
+        values.push_back ((random.nextFloat() - 0.5f) * std::pow (2.0f, (float) random.nextInt (30)));
+
+    const auto bitsOf = [] (float f) { std::uint32_t b; std::memcpy (&b, &f, sizeof b); return b; };
+    for (size_t i = 0; i + 4 <= values.size(); i += 4)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, tessaline::simd::roundHalfUp (_mm_loadu_ps (&values[i])));
+        for (size_t lane = 0; lane < 4; ++lane)
+            EXPECT_EQ (bitsOf (out[lane]), bitsOf (numerics::roundHalfUp (values[i + lane]))) << values[i + lane];
+    }
+}
+#endif
 
 TEST (EngineFormulas, RandomSourceMatchesJuceRandom)
 {
