@@ -185,6 +185,7 @@ void mixOutputsPair (const std::array<Zem_ChorusVoice, 2>& voices, const float (
 }
 
 constexpr size_t sliceLength = 64;
+static_assert (sliceLength % 2 == 0, "the vector passes finish an odd count inside the slice arrays");
 
 /** The control step of both voices over n samples: input gain, LFOs, delay
     request, make-up, input stage and fade (Zem_ChorusVoice::controlStep without
@@ -199,40 +200,16 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     auto& st0 = v0.inputStage;
     auto& st1 = v1.inputStage;
 
-    const __m128 inputGain = pairOf (v0.inputGain, v1.inputGain);
-    const auto rangeOf = [] (const Zem_ChorusVoice& v) noexcept
-    {
-        return v.vibratoMode ? Zem_ChorusVoice::vibratoRangeMs : Zem_ChorusVoice::chorusRangeMs;
-    };
-    const auto r0 = rangeOf (v0), r1 = rangeOf (v1);
-    const __m128 rangeStart = pairOf (r0.start, r1.start);
-    const __m128 rangeSpan = pairOf (r0.end - r0.start, r1.end - r1.start);
+    // Passes over the slice, each bit-identical to its part of the per-sample step:
+    // the LFOs and fades (scalar state), the four smoothers (four lanes of two
+    // vectors), the stateless shaping two samples of both voices per vector, then
+    // the filters and the envelope, which carry state from sample to sample.
+    alignas (16) float lfos[sliceLength][2], inputs[sliceLength][2], depths[sliceLength][2], levels[sliceLength][2],
+        drives[sliceLength][2], shaped[sliceLength][2];
 
-    SmootherPair depth (v0.depthSmoother, v1.depthSmoother), makeup (v0.makeupSmoother, v1.makeupSmoother);
-    SmootherPair level (st0.levelSmoother, st1.levelSmoother), drive (st0.driveSmoother, st1.driveSmoother);
-    OnePolePair dcBlock (st0.dcBlock, st1.dcBlock), bandLimit (st0.bandLimit, st1.bandLimit);
-    OnePolePair dryHigh1 (st0.dryHigh1, st1.dryHigh1), dryHigh2 (st0.dryHigh2, st1.dryHigh2);
-
-    const bool anySoftClip = st0.softClip || st1.softClip;
-    const __m128 softClipLanes = _mm_castsi128_ps (_mm_setr_epi32 (st0.softClip ? -1 : 0, st1.softClip ? -1 : 0, 0, 0));
-    const __m128 railLanes = _mm_castsi128_ps (_mm_setr_epi32 (st0.cleanMode ? 0 : -1, st1.cleanMode ? 0 : -1, 0, 0));
-    const __m128 upperKnee = pairOf (st0.upperKnee, st1.upperKnee), upperLimit = pairOf (st0.upperLimit, st1.upperLimit);
-    const __m128 upperCurve = pairOf (st0.upperCurve, st1.upperCurve);
-    const __m128 lowerKnee = pairOf (st0.lowerKnee, st1.lowerKnee), lowerLimit = pairOf (st0.lowerLimit, st1.lowerLimit);
-    const __m128 lowerCurve = pairOf (st0.lowerCurve, st1.lowerCurve);
-    const __m128d gain = pairOf (st0.gain, st1.gain);
-    const __m128 railHigh = pairOf ((float) st0.railHigh, (float) st1.railHigh);
-    const __m128 railLow = pairOf ((float) st0.railLow, (float) st1.railLow);
-    const __m128 attack = pairOf (st0.attackCoeff, st1.attackCoeff), release = pairOf (st0.releaseCoeff, st1.releaseCoeff);
-    __m128 envelope = pairOf (st0.envelope, st1.envelope);
-
-    const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
     float w0 = v0.lfoIndicator, w1 = v1.lfoIndicator;
-
     for (size_t i = 0; i < n; ++i)
     {
-        const __m128 x = _mm_mul_ps (pairOf (in0[i], in1[i]), inputGain);
-
         const auto lfoStep = [] (Zem_ChorusVoice& v) noexcept
         {
             double lfo;
@@ -250,51 +227,10 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
             }
             return (float) ((lfo + 1.0) * 0.5);
         };
-        w0 = lfoStep (v0);
-        w1 = lfoStep (v1);
-
-        __m128 w = pairOf (w0, w1);
-        w = select (_mm_cmplt_ps (w, zero), zero, select (_mm_cmpgt_ps (w, one), one, w));
-        storePair (delayMs[i], _mm_mul_ps (depth.next(), _mm_add_ps (rangeStart, _mm_mul_ps (rangeSpan, w))));
-        storePair (makeups[i], makeup.next());
-
-        // Input stage.
-        const __m128 lv = level.next();
-        __m128 e = _mm_mul_ps (drive.next(), x);
-        if (anySoftClip)
-        {
-            const __m128 h = _mm_mul_ps (e, _mm_set1_ps (1.1307693f));
-            const __m128 lo = _mm_sub_ps (h, lowerLimit), up = _mm_sub_ps (upperLimit, h);
-            __m128 c = h;
-            c = select (_mm_cmpgt_ps (h, upperKnee), _mm_sub_ps (one, _mm_mul_ps (_mm_mul_ps (up, up), upperCurve)), c);
-            c = select (_mm_cmplt_ps (h, lowerKnee), _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (lo, lo), lowerCurve), one), c);
-            c = select (_mm_cmplt_ps (h, lowerLimit), _mm_set1_ps (-1.0f), c);
-            c = select (_mm_cmpgt_ps (h, upperLimit), one, c);
-            e = select (softClipLanes, _mm_mul_ps (c, _mm_set1_ps (13.0f)), e);
-        }
-
-        __m128 sv = _mm_mul_ps (lv, e);
-        sv = _mm_sub_ps (sv, dcBlock.lowpass (sv));
-
-        __m128 y = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (sv), gain));
-        __m128 railed = select (_mm_cmplt_ps (y, railHigh), y, railHigh);
-        railed = select (_mm_cmplt_ps (railed, railLow), railLow, railed);
-        y = select (railLanes, railed, y);
-
-        const __m128 feed = bandLimit.lowpass (y);
-        const __m128 dry = _mm_mul_ps (dryHigh2.highpass (dryHigh1.highpass (feed)), _mm_set1_ps (0.39726f));
-        storePair (feeds[i], feed);
-        storePair (drys[i], dry);
-
-        // Envelope (Zem_InputStage::followEnvelope).
-        const __m128 v = _mm_mul_ps (dry, _mm_set1_ps (0.287671f));
-        envelope = _mm_andnot_ps (_mm_cmpunord_ps (envelope, envelope), envelope);
-        const __m128 coeff = select (_mm_cmpgt_ps (v, envelope), attack, release);
-        const __m128d kept = _mm_cvtps_pd (_mm_mul_ps (envelope, coeff));
-        const __m128d added = _mm_mul_pd (_mm_cvtps_pd (v), _mm_sub_pd (_mm_set1_pd (1.0), _mm_cvtps_pd (coeff)));
-        __m128 next = _mm_cvtpd_ps (_mm_add_pd (kept, added));
-        next = _mm_andnot_ps (_mm_cmpunord_ps (next, next), next);
-        envelope = select (_mm_cmpunord_ps (v, v), envelope, next);
+        lfos[i][0] = w0 = lfoStep (v0);
+        lfos[i][1] = w1 = lfoStep (v1);
+        inputs[i][0] = in0[i];
+        inputs[i][1] = in1[i];
 
         const auto fadeStep = [] (Zem_ChorusVoice& voice) noexcept
         {
@@ -309,14 +245,163 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
         fades[i][1] = fadeStep (v1);
     }
 
+    if ((n & 1) != 0)
+    {
+        storePair (lfos[n], _mm_setzero_ps());
+        storePair (inputs[n], _mm_setzero_ps());
+    }
+
+    {
+        // Lanes: depth a, depth b, make-up a, make-up b; level a, level b, drive a, drive b.
+        const auto quad = [] (const Zem_Smoother& a, const Zem_Smoother& b, const Zem_Smoother& c, const Zem_Smoother& d,
+                              float Zem_Smoother::*member) noexcept
+        {
+            return _mm_setr_ps (a.*member, b.*member, c.*member, d.*member);
+        };
+        auto& d0 = v0.depthSmoother; auto& d1 = v1.depthSmoother;
+        auto& m0 = v0.makeupSmoother; auto& m1 = v1.makeupSmoother;
+        auto& l0 = st0.levelSmoother; auto& l1 = st1.levelSmoother;
+        auto& r0 = st0.driveSmoother; auto& r1 = st1.driveSmoother;
+        const __m128 c1 = quad (d0, d1, m0, m1, &Zem_Smoother::c), c2 = quad (l0, l1, r0, r1, &Zem_Smoother::c);
+        const __m128 o1 = quad (d0, d1, m0, m1, &Zem_Smoother::oneMinusC), o2 = quad (l0, l1, r0, r1, &Zem_Smoother::oneMinusC);
+        const __m128 t1 = quad (d0, d1, m0, m1, &Zem_Smoother::target), t2 = quad (l0, l1, r0, r1, &Zem_Smoother::target);
+        __m128 cur1 = quad (d0, d1, m0, m1, &Zem_Smoother::current), cur2 = quad (l0, l1, r0, r1, &Zem_Smoother::current);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            cur1 = _mm_add_ps (_mm_mul_ps (t1, o1), _mm_mul_ps (cur1, c1));
+            cur2 = _mm_add_ps (_mm_mul_ps (t2, o2), _mm_mul_ps (cur2, c2));
+            _mm_storel_pi (reinterpret_cast<__m64*> (depths[i]), cur1);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (makeups[i]), cur1);
+            _mm_storel_pi (reinterpret_cast<__m64*> (levels[i]), cur2);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (drives[i]), cur2);
+        }
+
+        if (n > 0)
+        {
+            alignas (16) float last1[4], last2[4];
+            _mm_store_ps (last1, cur1);
+            _mm_store_ps (last2, cur2);
+            d0.current = last1[0]; d1.current = last1[1]; m0.current = last1[2]; m1.current = last1[3];
+            l0.current = last2[0]; l1.current = last2[1]; r0.current = last2[2]; r1.current = last2[3];
+        }
+
+        if ((n & 1) != 0)
+        {
+            storePair (depths[n], _mm_setzero_ps());
+            storePair (levels[n], _mm_setzero_ps());
+            storePair (drives[n], _mm_setzero_ps());
+        }
+    }
+
+    {
+        // Lanes: voice a, voice b of sample i, then of sample i + 1.
+        const auto twice = [] (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); };
+        const auto twiceMask = [] (bool a, bool b) noexcept
+        {
+            return _mm_castsi128_ps (_mm_setr_epi32 (a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0));
+        };
+        const auto rangeOf = [] (const Zem_ChorusVoice& v) noexcept
+        {
+            return v.vibratoMode ? Zem_ChorusVoice::vibratoRangeMs : Zem_ChorusVoice::chorusRangeMs;
+        };
+        const auto ra = rangeOf (v0), rb = rangeOf (v1);
+        const __m128 rangeStart = twice (ra.start, rb.start);
+        const __m128 rangeSpan = twice (ra.end - ra.start, rb.end - rb.start);
+        const __m128 inputGain = twice (v0.inputGain, v1.inputGain);
+        const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
+
+        const bool anySoftClip = st0.softClip || st1.softClip;
+        const __m128 softClipLanes = twiceMask (st0.softClip, st1.softClip);
+        const __m128 upperKnee = twice (st0.upperKnee, st1.upperKnee), upperLimit = twice (st0.upperLimit, st1.upperLimit);
+        const __m128 upperCurve = twice (st0.upperCurve, st1.upperCurve);
+        const __m128 lowerKnee = twice (st0.lowerKnee, st1.lowerKnee), lowerLimit = twice (st0.lowerLimit, st1.lowerLimit);
+        const __m128 lowerCurve = twice (st0.lowerCurve, st1.lowerCurve);
+
+        for (size_t i = 0; i < n; i += 2)
+        {
+            __m128 w = _mm_load_ps (lfos[i]);
+            w = select (_mm_cmplt_ps (w, zero), zero, select (_mm_cmpgt_ps (w, one), one, w));
+            _mm_store_ps (delayMs[i], _mm_mul_ps (_mm_load_ps (depths[i]), _mm_add_ps (rangeStart, _mm_mul_ps (rangeSpan, w))));
+
+            const __m128 x = _mm_mul_ps (_mm_load_ps (inputs[i]), inputGain);
+            __m128 e = _mm_mul_ps (_mm_load_ps (drives[i]), x);
+            if (anySoftClip)
+            {
+                const __m128 h = _mm_mul_ps (e, _mm_set1_ps (1.1307693f));
+                const __m128 lo = _mm_sub_ps (h, lowerLimit), up = _mm_sub_ps (upperLimit, h);
+                __m128 c = h;
+                c = select (_mm_cmpgt_ps (h, upperKnee), _mm_sub_ps (one, _mm_mul_ps (_mm_mul_ps (up, up), upperCurve)), c);
+                c = select (_mm_cmplt_ps (h, lowerKnee), _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (lo, lo), lowerCurve), one), c);
+                c = select (_mm_cmplt_ps (h, lowerLimit), _mm_set1_ps (-1.0f), c);
+                c = select (_mm_cmpgt_ps (h, upperLimit), one, c);
+                e = select (softClipLanes, _mm_mul_ps (c, _mm_set1_ps (13.0f)), e);
+            }
+            _mm_store_ps (shaped[i], _mm_mul_ps (_mm_load_ps (levels[i]), e));
+        }
+    }
+
+    const __m128 railLanes = _mm_castsi128_ps (_mm_setr_epi32 (st0.cleanMode ? 0 : -1, st1.cleanMode ? 0 : -1, 0, 0));
+    const __m128d gain = pairOf (st0.gain, st1.gain);
+    const __m128 railHigh = pairOf ((float) st0.railHigh, (float) st1.railHigh);
+    const __m128 railLow = pairOf ((float) st0.railLow, (float) st1.railLow);
+    const __m128 attack = pairOf (st0.attackCoeff, st1.attackCoeff), release = pairOf (st0.releaseCoeff, st1.releaseCoeff);
+    const __m128d keepAttack = _mm_sub_pd (_mm_set1_pd (1.0), _mm_cvtps_pd (attack));
+    const __m128d keepRelease = _mm_sub_pd (_mm_set1_pd (1.0), _mm_cvtps_pd (release));
+    OnePolePair dcBlock (st0.dcBlock, st1.dcBlock), bandLimit (st0.bandLimit, st1.bandLimit);
+    OnePolePair dryHigh1 (st0.dryHigh1, st1.dryHigh1), dryHigh2 (st0.dryHigh2, st1.dryHigh2);
+
+    // Zem_InputStage::followEnvelope: a NaN envelope restarts at 0, so within the
+    // loop the envelope is never NaN and only the entry needs the check. Both
+    // candidate updates are formed and the comparison picks one: the same
+    // operations on the chosen coefficient, off the envelope's critical path.
+    __m128 envelope = pairOf (st0.envelope, st1.envelope);
+    envelope = _mm_andnot_ps (_mm_cmpunord_ps (envelope, envelope), envelope);
+
+    // The filters and the envelope are a chain of recurrences. Each runs one sample
+    // behind the one before it, so the steps of one iteration are independent and
+    // the chain's latency is paid once per sample rather than summed.
+    alignas (16) float railedValues[sliceLength][2], highpassed[sliceLength][2];
+    const auto count = (std::ptrdiff_t) n;
+    for (std::ptrdiff_t i = 0; i < count + 4; ++i)
+    {
+        if (i < count)
+        {
+            __m128 sv = loadPair (shaped[i]);
+            sv = _mm_sub_ps (sv, dcBlock.lowpass (sv));
+
+            __m128 y = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (sv), gain));
+            __m128 railed = select (_mm_cmplt_ps (y, railHigh), y, railHigh);
+            railed = select (_mm_cmplt_ps (railed, railLow), railLow, railed);
+            storePair (railedValues[i], select (railLanes, railed, y));
+        }
+
+        if (const auto j = i - 1; j >= 0 && j < count)
+            storePair (feeds[j], bandLimit.lowpass (loadPair (railedValues[j])));
+
+        if (const auto j = i - 2; j >= 0 && j < count)
+            storePair (highpassed[j], dryHigh1.highpass (loadPair (feeds[j])));
+
+        if (const auto j = i - 3; j >= 0 && j < count)
+            storePair (drys[j], _mm_mul_ps (dryHigh2.highpass (loadPair (highpassed[j])), _mm_set1_ps (0.39726f)));
+
+        if (const auto j = i - 4; j >= 0 && j < count)
+        {
+            const __m128 v = _mm_mul_ps (loadPair (drys[j]), _mm_set1_ps (0.287671f));
+            const __m128d vd = _mm_cvtps_pd (v);
+            const __m128 rising = _mm_cmpgt_ps (v, envelope);
+            const __m128 nextAttack = _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, attack)), _mm_mul_pd (vd, keepAttack)));
+            const __m128 nextRelease = _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, release)), _mm_mul_pd (vd, keepRelease)));
+            __m128 next = select (rising, nextAttack, nextRelease);
+            next = _mm_andnot_ps (_mm_cmpunord_ps (next, next), next);
+            envelope = select (_mm_cmpunord_ps (v, v), envelope, next);
+        }
+    }
+
     if (n > 0)
     {
         v0.lfoIndicator = w0;
         v1.lfoIndicator = w1;
-        depth.store (v0.depthSmoother, v1.depthSmoother);
-        makeup.store (v0.makeupSmoother, v1.makeupSmoother);
-        level.store (st0.levelSmoother, st1.levelSmoother);
-        drive.store (st0.driveSmoother, st1.driveSmoother);
         dcBlock.store (st0.dcBlock, st1.dcBlock);
         bandLimit.store (st0.bandLimit, st1.bandLimit);
         dryHigh1.store (st0.dryHigh1, st1.dryHigh1);

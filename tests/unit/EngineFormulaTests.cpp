@@ -472,6 +472,13 @@ TEST (EngineFormulas, BlockProcessingEqualsTheSampleBySampleVoice)
             for (int v = 0; v < 2; ++v)
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ (buffer.getSample (v, i), expected.getSample (v, i)) << c.rate << " block " << block << " sample " << i;
+
+            // The LED values follow the same steps.
+            for (int v = 0; v < 2; ++v)
+            {
+                ASSERT_EQ (engine.getVoice (v).inputStage.envelope, reference.getVoice (v).inputStage.envelope) << c.rate << " block " << block;
+                ASSERT_EQ (engine.getVoice (v).lfoIndicator, reference.getVoice (v).lfoIndicator) << c.rate << " block " << block;
+            }
         }
     }
 }
