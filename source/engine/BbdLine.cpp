@@ -99,19 +99,61 @@ using namespace tessaline::simd;
 void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
                                    const float (*feeds)[2], float (*written)[2], size_t n) noexcept
 {
+    for (size_t start = 0; start < n; start += writeChunkLength)
+        writeChunkPair (la, lb, cutoffs + start, feeds + start, written + start, std::min (writeChunkLength, n - start));
+}
+
+void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
+                                  const float (*feeds)[2], float (*written)[2], size_t n) noexcept
+{
     constexpr size_t numSections = 4;
-    alignas (16) double coeffs[numSections][3][2];   // a1, a2, a3 per section, per lane
-    const auto loadLane = [&coeffs] (const Zem_BbdLine& line, size_t lane) noexcept
+
+    // The anti-alias coefficients in force at each sample: a new set only where a
+    // corner changes (a1, a2, a3 per section, per lane).
+    struct CoefficientSet
+    {
+        alignas (16) double c[numSections][3][2];
+    };
+    CoefficientSet sets[writeChunkLength + 1];
+    std::uint8_t setOf[writeChunkLength];
+    static_assert (writeChunkLength < 256, "set numbers are bytes");
+
+    const auto loadLane = [] (CoefficientSet& set, const Zem_BbdLine& line, size_t lane) noexcept
     {
         for (size_t k = 0; k < numSections; ++k)
         {
-            coeffs[k][0][lane] = line.antiAlias[k].a1;
-            coeffs[k][1][lane] = line.antiAlias[k].a2;
-            coeffs[k][2][lane] = line.antiAlias[k].a3;
+            set.c[k][0][lane] = line.antiAlias[k].a1;
+            set.c[k][1][lane] = line.antiAlias[k].a2;
+            set.c[k][2][lane] = line.antiAlias[k].a3;
         }
     };
-    loadLane (la, 0);
-    loadLane (lb, 1);
+
+    size_t numSets = 1;
+    loadLane (sets[0], la, 0);
+    loadLane (sets[0], lb, 1);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const bool changeA = cutoffs[i][0] != la.lastAntiAliasCutoff;
+        if (changeA)
+            la.recomputeAntiAlias (cutoffs[i][0]);
+        const bool changeB = cutoffs[i][1] != lb.lastAntiAliasCutoff;
+        if (changeB)
+            lb.setAntiAliasCutoffSharing (cutoffs[i][1], la);
+
+        if (changeA || changeB)
+        {
+            loadLane (sets[numSets], la, 0);
+            loadLane (sets[numSets], lb, 1);
+            ++numSets;
+        }
+        setOf[i] = (std::uint8_t) (numSets - 1);
+    }
+
+    // The pre-filters, the four sections and the DC tracker are a chain of
+    // recurrences. Each runs one sample behind the one before it, so the steps of
+    // one iteration are independent and the chain's latency is paid once per
+    // sample rather than summed. Bit-identical to writeValue sample by sample.
+    alignas (16) float stage[numSections + 2][writeChunkLength][2];
 
     __m128d s1[numSections], s2[numSections];
     for (size_t k = 0; k < numSections; ++k)
@@ -123,41 +165,38 @@ void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float
     OnePolePair pre1 (la.preLow1, lb.preLow1), pre2 (la.preLow2, lb.preLow2), dc (la.dcTracker, lb.dcTracker);
     const __m128d guard = _mm_set1_pd (numerics::svfDenormalGuard);
 
-    for (size_t i = 0; i < n; ++i)
+    const auto section = [&] (size_t k, std::ptrdiff_t j) noexcept
     {
-        if (cutoffs[i][0] != la.lastAntiAliasCutoff)
-        {
-            la.recomputeAntiAlias (cutoffs[i][0]);
-            loadLane (la, 0);
-        }
-        if (cutoffs[i][1] != lb.lastAntiAliasCutoff)
-        {
-            lb.setAntiAliasCutoffSharing (cutoffs[i][1], la);
-            loadLane (lb, 1);
-        }
+        const auto& c = sets[setOf[j]].c[k];
+        const __m128d a1 = _mm_load_pd (c[0]);
+        const __m128d a2 = _mm_load_pd (c[1]);
+        const __m128d a3 = _mm_load_pd (c[2]);
+        const __m128d in = _mm_cvtps_pd (loadPair (stage[k + 1][j]));
+        const __m128d e = _mm_sub_pd (in, s2[k]);
+        const __m128d band = _mm_add_pd (_mm_mul_pd (a1, s1[k]), _mm_mul_pd (a2, e));
+        __m128d low = _mm_add_pd (_mm_add_pd (s2[k], _mm_mul_pd (a2, s1[k])), _mm_mul_pd (a3, e));
+        const __m128d n1 = _mm_sub_pd (_mm_add_pd (band, band), s1[k]);
+        const __m128d n2 = _mm_sub_pd (_mm_add_pd (low, low), s2[k]);
+        low = _mm_sub_pd (_mm_add_pd (low, guard), guard);
+        s1[k] = _mm_sub_pd (_mm_add_pd (n1, guard), guard);
+        s2[k] = _mm_sub_pd (_mm_add_pd (n2, guard), guard);
+        const __m128 out = _mm_cvtpd_ps (low);
+        if (k + 1 < numSections)
+            storePair (stage[k + 2][j], out);
+        else
+            storePair (written[j], _mm_sub_ps (out, dc.lowpass (out)));
+    };
 
-        const __m128 x = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (feeds[i])));
-        __m128 f = pre2.lowpass (pre1.lowpass (x));
-
+    const auto count = (std::ptrdiff_t) n;
+    for (std::ptrdiff_t i = 0; i < count + (std::ptrdiff_t) numSections + 1; ++i)
+    {
+        if (i < count)
+            storePair (stage[0][i], pre1.lowpass (loadPair (feeds[i])));
+        if (const auto j = i - 1; j >= 0 && j < count)
+            storePair (stage[1][j], pre2.lowpass (loadPair (stage[0][j])));
         for (size_t k = 0; k < numSections; ++k)
-        {
-            const __m128d a1 = _mm_load_pd (coeffs[k][0]);
-            const __m128d a2 = _mm_load_pd (coeffs[k][1]);
-            const __m128d a3 = _mm_load_pd (coeffs[k][2]);
-            const __m128d in = _mm_cvtps_pd (f);
-            const __m128d e = _mm_sub_pd (in, s2[k]);
-            const __m128d band = _mm_add_pd (_mm_mul_pd (a1, s1[k]), _mm_mul_pd (a2, e));
-            __m128d low = _mm_add_pd (_mm_add_pd (s2[k], _mm_mul_pd (a2, s1[k])), _mm_mul_pd (a3, e));
-            const __m128d n1 = _mm_sub_pd (_mm_add_pd (band, band), s1[k]);
-            const __m128d n2 = _mm_sub_pd (_mm_add_pd (low, low), s2[k]);
-            low = _mm_sub_pd (_mm_add_pd (low, guard), guard);
-            s1[k] = _mm_sub_pd (_mm_add_pd (n1, guard), guard);
-            s2[k] = _mm_sub_pd (_mm_add_pd (n2, guard), guard);
-            f = _mm_cvtpd_ps (low);
-        }
-
-        const __m128 w = _mm_sub_ps (f, dc.lowpass (f));
-        _mm_store_sd (reinterpret_cast<double*> (written[i]), _mm_castps_pd (w));
+            if (const auto j = i - 2 - (std::ptrdiff_t) k; j >= 0 && j < count)
+                section (k, j);
     }
 
     for (size_t k = 0; k < numSections; ++k)

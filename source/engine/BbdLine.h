@@ -180,6 +180,11 @@ public:
 
 private:
     static constexpr size_t readChunkLength = 64;
+    static constexpr size_t writeChunkLength = 64;
+
+    /** writeValuesPair for at most writeChunkLength samples. */
+    static void writeChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
+                                const float (*feeds)[2], float (*written)[2], size_t n) noexcept;
 
     /** readStepsPair for at most readChunkLength samples. */
     static void readChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],
