@@ -521,26 +521,61 @@ void Zem_ChorusEngine::processOutputStage (float* const* output, const float* co
 {
     numChannels = juce::jlimit (0, 2, numChannels);
     const bool useDelays = dryDelays[0].size > 0;
+    const bool delayedDry = hqActive && useDelays;
     const float latency = hqActive ? getOversamplerLatency() : 0.0f;
 
-    for (int n = 0; n < numSamples; ++n)
+    // In chunks: the shared Mix and Power ramps first, then the dry line of each
+    // channel (read before write, as sample by sample), then the blend, four
+    // samples per vector with the same operations per sample.
+    constexpr int chunkLength = 64;
+    alignas (16) float mixes[chunkLength], powers[chunkLength], delayed[chunkLength];
+
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        float d[2] {};
-        for (int c = 0; c < numChannels; ++c)
+        const int n = juce::jmin (chunkLength, numSamples - start);
+        for (int i = 0; i < n; ++i)
         {
-            const float input = dry[c][n];
-            d[c] = hqActive && useDelays ? dryDelays[(size_t) c].read (latency) : input;
-            if (useDelays)
-                dryDelays[(size_t) c].write (input);
+            mixes[i] = mixSmoother.next();
+            powers[i] = powerSmoother.next();
         }
 
-        const float m = mixSmoother.next();
-        const float p = powerSmoother.next();
-
         for (int c = 0; c < numChannels; ++c)
         {
-            const float o = output[c][n] * m + d[c] * (1.0f - m);
-            output[c][n] = o * p + d[c] * (1.0f - p);
+            const float* input = dry[c] + start;
+            auto& line = dryDelays[(size_t) c];
+            const float* d = input;
+            if (delayedDry)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    delayed[i] = line.read (latency);
+                    line.write (input[i]);
+                }
+                d = delayed;
+            }
+            else if (useDelays)
+            {
+                for (int i = 0; i < n; ++i)
+                    line.write (input[i]);
+            }
+
+            float* out = output[c] + start;
+            int i = 0;
+#if defined(TESSALINE_SIMD_PAIR)
+            const __m128 one = _mm_set1_ps (1.0f);
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 m = _mm_load_ps (mixes + i), p = _mm_load_ps (powers + i), dv = _mm_loadu_ps (d + i);
+                const __m128 o = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (out + i), m), _mm_mul_ps (dv, _mm_sub_ps (one, m)));
+                _mm_storeu_ps (out + i, _mm_add_ps (_mm_mul_ps (o, p), _mm_mul_ps (dv, _mm_sub_ps (one, p))));
+            }
+#endif
+            for (; i < n; ++i)
+            {
+                const float m = mixes[i], p = powers[i];
+                const float o = out[i] * m + d[i] * (1.0f - m);
+                out[i] = o * p + d[i] * (1.0f - p);
+            }
         }
     }
 }
