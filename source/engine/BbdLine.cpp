@@ -214,35 +214,62 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
 void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
                                     float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept
 {
+    // Lanes: line a, line b of sample i, then of sample i + 1. Everything but the
+    // delay smoother depends on the request alone, so it runs two samples per
+    // vector; the smoother follows, sample by sample, with each sample's target.
+    const auto twice = [] (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); };
     const __m128 minDelay = _mm_set1_ps (0.1f);
-    const __m128 maxDelay = pairOf (la.maxDelayMs, lb.maxDelayMs);
-    const __m128 twiceStages = pairOf ((float) (2 * la.stages), (float) (2 * lb.stages));
-    const __m128 invRate = pairOf (la.invSampleRate, lb.invSampleRate);
+    const __m128 maxDelay = twice (la.maxDelayMs, lb.maxDelayMs);
+    const __m128 twiceStages = twice ((float) (2 * la.stages), (float) (2 * lb.stages));
+    const __m128 invRate = twice (la.invSampleRate, lb.invSampleRate);
     const __m128d rate = pairOf (la.sampleRate, lb.sampleRate);
-    const __m128 halfBase = _mm_mul_ps (pairOf (la.filterBaseHz, lb.filterBaseHz), _mm_set1_ps (0.5f));
-    const __m128 rdLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.isRd5106a ? -1 : 0, lb.isRd5106a ? -1 : 0, 0, 0));
-    const __m128 ceiling = pairOf (la.ceiling, lb.ceiling);
+    const __m128 halfBase = _mm_mul_ps (twice (la.filterBaseHz, lb.filterBaseHz), _mm_set1_ps (0.5f));
+    const __m128 rdLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.isRd5106a ? -1 : 0, lb.isRd5106a ? -1 : 0,
+                                                              la.isRd5106a ? -1 : 0, lb.isRd5106a ? -1 : 0));
+    const __m128 ceiling = twice (la.ceiling, lb.ceiling);
     const __m128 one = _mm_set1_ps (1.0f);
-    SmootherPair smoother (la.delaySmoother, lb.delaySmoother);
-    __m128 stageStep = pairOf (la.stageStep, lb.stageStep);
 
-    for (size_t i = 0; i < n; ++i)
+    alignas (16) float targets[2][2];
+    __m128 stageStep = pairOf (la.stageStep, lb.stageStep);
+    SmootherPair smoother (la.delaySmoother, lb.delaySmoother);
+
+    const auto targetsFor = [&rate] (__m128 d) noexcept
     {
-        __m128 d = loadPair (delayMs[i]);
+        const __m128d scale = _mm_set1_pd (0.001);
+        const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (d), rate), scale));
+        const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (d, d)), rate), scale));
+        return _mm_movelh_ps (low, high);
+    };
+
+    for (size_t i = 0; i < n; i += 2)
+    {
+        const bool whole = i + 1 < n;
+        __m128 d = whole ? _mm_loadu_ps (delayMs[i]) : loadPair (delayMs[i]);
         d = select (_mm_cmpgt_ps (d, minDelay), d, minDelay);
         d = select (_mm_cmpgt_ps (d, maxDelay), maxDelay, d);
 
         const __m128 stageRate = _mm_div_ps (twiceStages, _mm_mul_ps (d, _mm_set1_ps (0.001f)));
-        stageStep = _mm_mul_ps (invRate, stageRate);
-        smoother.target = _mm_cvtpd_ps (_mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (d), rate), _mm_set1_pd (0.001)));
+        const __m128 steps = _mm_mul_ps (invRate, stageRate);
+        stageStep = whole ? _mm_movehl_ps (steps, steps) : steps;
+        _mm_store_ps (targets[0], targetsFor (d));
 
-        __m128 cutoff = select (rdLanes, _mm_mul_ps (stageRate, _mm_set1_ps (0.16666667f)), _mm_mul_ps (stageStep, halfBase));
+        __m128 cutoff = select (rdLanes, _mm_mul_ps (stageRate, _mm_set1_ps (0.16666667f)), _mm_mul_ps (steps, halfBase));
         cutoff = select (_mm_cmplt_ps (cutoff, one), one, select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff));
         // Zem_SvfLowpass::limitCutoff
         cutoff = select (_mm_cmpge_ps (cutoff, one), select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff), one);
 
-        storePair (cutoffs[i], cutoff);
+        smoother.target = loadPair (targets[0]);
         storePair (delays[i], smoother.next());
+        if (whole)
+        {
+            _mm_storeu_ps (cutoffs[i], cutoff);
+            smoother.target = loadPair (targets[1]);
+            storePair (delays[i + 1], smoother.next());
+        }
+        else
+        {
+            storePair (cutoffs[i], cutoff);
+        }
     }
 
     if (n > 0)
