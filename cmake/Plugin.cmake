@@ -112,6 +112,12 @@ set_target_properties(Tessaline PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # is compiled once, in the shared-code library, with the same configuration.
 file(GLOB TESSALINE_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/source/engine/*.cpp)
 add_library(tessaline_engine STATIC ${TESSALINE_ENGINE_SOURCES})
+# The 256-bit kernels: AVX2 code generation for that one file only (chosen at run
+# time by the processor's abilities), still without FMA contraction.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/source/engine/WideKernels.cpp
+                                PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+endif()
 target_include_directories(tessaline_engine PUBLIC
     ${CMAKE_CURRENT_SOURCE_DIR}/source
     $<TARGET_PROPERTY:Tessaline,INCLUDE_DIRECTORIES>)

@@ -1,5 +1,6 @@
 #include "engine/BbdLine.h"
 #include "engine/SimdPair.h"
+#include "engine/WideKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -298,10 +299,11 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     // writes and dither draws in sample order; then the quantiser, distortion and
     // curve, which depend on nothing but those, two samples of both lines per
     // vector; then the output lowpasses, which carry state from sample to sample.
-    // One spare entry lets the middle pass finish an odd count with a whole vector.
-    alignas (16) float fracs[readChunkLength + 1][2], reads0[readChunkLength + 1][2], reads1[readChunkLength + 1][2];
-    alignas (16) std::uint32_t draws1[readChunkLength + 1][2], draws2[readChunkLength + 1][2];
-    alignas (16) float shaped[readChunkLength + 1][2];
+    // Spare entries let the middle pass finish any count with whole vectors.
+    constexpr size_t padded = readChunkLength + 3;
+    alignas (32) float fracs[padded][2], reads0[padded][2], reads1[padded][2];
+    alignas (32) std::uint32_t draws1[padded][2], draws2[padded][2];
+    alignas (32) float shaped[padded][2];
 
     float* const bufA = la.buffer.data();
     float* const bufB = lb.buffer.data();
@@ -342,12 +344,14 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
         writePos = _mm_andnot_ps (_mm_cmpge_ps (writePos, lengths), writePos);
     }
 
-    if ((n & 1) != 0)
+    const bool wide = tessaline::wide::isAvailable();
+    const size_t rounded = wide ? (n + 3) & ~size_t (3) : (n + 1) & ~size_t (1);
+    for (size_t i = n; i < rounded; ++i)
     {
-        storePair (fracs[n], zero);
-        storePair (reads0[n], zero);
-        storePair (reads1[n], zero);
-        draws1[n][0] = draws1[n][1] = draws2[n][0] = draws2[n][1] = 0;
+        storePair (fracs[i], zero);
+        storePair (reads0[i], zero);
+        storePair (reads1[i], zero);
+        draws1[i][0] = draws1[i][1] = draws2[i][0] = draws2[i][1] = 0;
     }
 
     // Lanes: line a, line b of sample i, then of sample i + 1.
@@ -371,7 +375,30 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     const bool anyVintage = la.vintageCurve || lb.vintageCurve;
     const __m128 vintageLanes = twiceMask (la.vintageCurve, lb.vintageCurve);
 
-    for (size_t i = 0; i < n; i += 2)
+    if (wide)
+    {
+        tessaline::wide::ShapeConstants constants {};
+        const auto fill = [&] (size_t lane, const Zem_BbdLine& line) noexcept
+        {
+            alignas (16) float lanes[4];
+            const auto laneOf = [&lanes, lane] (__m128 v) noexcept { _mm_store_ps (lanes, v); return lanes[lane]; };
+            constants.levels[lane] = (float) line.levels;
+            constants.inverseLevels[lane] = laneOf (inverseL);
+            constants.half[lane] = laneOf (half);
+            constants.maxCode[lane] = laneOf (maxCode);
+            constants.k2[lane] = laneOf (k2);
+            constants.k3[lane] = laneOf (k3);
+            constants.vintage[lane] = line.vintageCurve;
+        };
+        fill (0, la);
+        fill (1, lb);
+        constants.reciprocalIsExact = reciprocalIsExact;
+        constants.quantMix = quantMix;
+        constants.belowOne = Zem_RandomSource::belowOne;
+        tessaline::wide::shapeReads (constants, fracs, reads0, reads1, draws1, draws2, shaped, rounded);
+    }
+
+    for (size_t i = 0; i < (wide ? 0 : n); i += 2)
     {
         const __m128 frac = _mm_load_ps (fracs[i]);
         const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, frac), _mm_load_ps (reads0[i])),

@@ -19,6 +19,9 @@ public:
     void setSeed (juce::int64 newSeed) noexcept { seed = (std::uint64_t) newSeed; }
     juce::int64 getSeed() const noexcept { return (juce::int64) seed; }
 
+    /** What a draw that rounds to exactly 1 becomes, as in juce::Random::nextFloat. */
+    static constexpr float belowOne = 1.0f - std::numeric_limits<float>::epsilon();
+
     /** A value in [0, 1), bit-identical to juce::Random::nextFloat for the same seed. */
     float nextFloat() noexcept { return toFloat (nextBits (seed)); }
 
@@ -34,7 +37,7 @@ public:
     static float toFloat (std::uint32_t bits) noexcept
     {
         const float result = (float) bits / ((float) std::numeric_limits<std::uint32_t>::max() + 1.0f);
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        return result == 1.0f ? belowOne : result;
     }
 
 #if defined(TESSALINE_SIMD_PAIR)
@@ -48,8 +51,8 @@ public:
         const __m128 value = _mm_add_ps (_mm_mul_ps (high, _mm_set1_ps (65536.0f)), low);
         const __m128 result = _mm_mul_ps (value, _mm_set1_ps (1.0f / 4294967296.0f));   // exact: a power of two
         const __m128 isOne = _mm_cmpeq_ps (result, _mm_set1_ps (1.0f));
-        const __m128 belowOne = _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon());
-        return _mm_or_ps (_mm_and_ps (isOne, belowOne), _mm_andnot_ps (isOne, result));
+        const __m128 below = _mm_set1_ps (belowOne);
+        return _mm_or_ps (_mm_and_ps (isOne, below), _mm_andnot_ps (isOne, result));
     }
 #endif
 

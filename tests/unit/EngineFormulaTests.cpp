@@ -4,6 +4,7 @@
 #include "engine/ChorusEngine.h"
 #include "engine/SimdPair.h"
 #include "engine/SyncDivisions.h"
+#include "engine/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -425,10 +426,19 @@ TEST (EngineFormulas, GainsFromDecibels)
     EXPECT_EQ (numerics::decibelsToGain (-6.0f), (float) std::pow (10.0, -0.30000000000000004));
 }
 
-TEST (EngineFormulas, BlockProcessingEqualsTheSampleBySampleVoice)
+class BlockProcessing : public ::testing::TestWithParam<bool>
 {
-    // The engine runs its voices in slices for speed; the reference is the voice's
-    // own per-sample form. Every mode whose anti-alias corner moves is covered.
+protected:
+    void SetUp() override { tessaline::wide::setAllowed (GetParam()); }
+    void TearDown() override { tessaline::wide::setAllowed (true); }
+};
+
+TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
+{
+    // The engine runs its voices in slices for speed, with 256-bit kernels where the
+    // processor has them (the parameter) and 128-bit ones otherwise; the reference
+    // is the voice's own per-sample form. Every mode whose anti-alias corner moves
+    // is covered.
     struct Case { double rate; float chorusVibrato; float vintage; float fx; };
     const Case cases[] = { { 44100.0, 1.0f, 2.0f, 1.0f }, { 88200.0, 1.0f, 2.0f, 1.0f }, { 192000.0, 0.0f, 0.0f, 1.0f },
                            { 96000.0, 1.0f, 1.0f, 0.0f }, { 8000.0, 1.0f, 2.0f, 1.0f } };
@@ -482,3 +492,6 @@ TEST (EngineFormulas, BlockProcessingEqualsTheSampleBySampleVoice)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Kernels, BlockProcessing, ::testing::Values (true, false),
+                          [] (const ::testing::TestParamInfo<bool>& kernels) { return kernels.param ? "Wide" : "Narrow"; });
