@@ -111,10 +111,8 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
 
     // The anti-alias coefficients in force at each sample: a new set only where a
     // corner changes (a1, a2, a3 per section, per lane).
-    struct CoefficientSet
-    {
-        alignas (16) double c[numSections][3][2];
-    };
+    using CoefficientSet = tessaline::wide::AntiAliasCoefficients;
+    static_assert (writeChunkLength == tessaline::wide::antiAliasChunkLength, "one chunk length for both kernels");
     CoefficientSet sets[writeChunkLength + 1];
     std::uint8_t setOf[writeChunkLength];
     static_assert (writeChunkLength < 256, "set numbers are bytes");
@@ -189,7 +187,7 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
     };
 
     const auto count = (std::ptrdiff_t) n;
-    for (std::ptrdiff_t i = 0; i < count + (std::ptrdiff_t) numSections + 1; ++i)
+    const auto step = [&] (std::ptrdiff_t i) noexcept
     {
         if (i < count)
             storePair (stage[0][i], pre1.lowpass (loadPair (feeds[i])));
@@ -198,7 +196,51 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
         for (size_t k = 0; k < numSections; ++k)
             if (const auto j = i - 2 - (std::ptrdiff_t) k; j >= 0 && j < count)
                 section (k, j);
+    };
+
+    // Iterations where every stage has a sample can run two sections per 256-bit
+    // vector; the first and last few run stage by stage.
+    constexpr std::ptrdiff_t fullFrom = (std::ptrdiff_t) numSections + 1;
+    const std::ptrdiff_t fullTo = count;
+    const std::ptrdiff_t end = count + (std::ptrdiff_t) numSections + 1;
+    std::ptrdiff_t i = 0;
+    if (fullTo > fullFrom && tessaline::wide::isAvailable())
+    {
+        for (; i < fullFrom; ++i)
+            step (i);
+
+        tessaline::wide::AntiAliasChain chain {};
+        const auto keepOnePole = [] (tessaline::wide::OnePoleLanes& lanes, const OnePolePair& filter) noexcept
+        {
+            storePair (lanes.g, filter.g);
+            storePair (lanes.G, filter.G);
+            storePair (lanes.s, filter.s);
+        };
+        keepOnePole (chain.pre1, pre1);
+        keepOnePole (chain.pre2, pre2);
+        keepOnePole (chain.dc, dc);
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            _mm_storeu_pd (chain.s1[k], s1[k]);
+            _mm_storeu_pd (chain.s2[k], s2[k]);
+        }
+        chain.guard = numerics::svfDenormalGuard;
+
+        tessaline::wide::runAntiAliasChain (chain, sets, setOf, feeds, stage, written, fullFrom, fullTo);
+
+        pre1.s = loadPair (chain.pre1.s);
+        pre2.s = loadPair (chain.pre2.s);
+        dc.s = loadPair (chain.dc.s);
+        for (size_t k = 0; k < numSections; ++k)
+        {
+            s1[k] = _mm_loadu_pd (chain.s1[k]);
+            s2[k] = _mm_loadu_pd (chain.s2[k]);
+        }
+        i = fullTo;
     }
+
+    for (; i < end; ++i)
+        step (i);
 
     for (size_t k = 0; k < numSections; ++k)
     {

@@ -39,4 +39,39 @@ void shapeReads (const ShapeConstants& constants, const float (*fracs)[2], const
                  const float (*reads1)[2], const std::uint32_t (*draws1)[2], const std::uint32_t (*draws2)[2],
                  float (*shaped)[2], std::size_t numSamples) noexcept;
 
+//==============================================================================
+/** The BBD write path's anti-alias chain works on chunks of at most this many samples. */
+inline constexpr std::size_t antiAliasChunkLength = 64;
+
+/** One one-pole lowpass per lane (Zem_OnePole's g, G and state). */
+struct OnePoleLanes
+{
+    float g[2], G[2], s[2];
+};
+
+/** The state of both lines' write chains: the pre-filters, the four anti-alias
+    sections (lane a, lane b) and the DC tracker. */
+struct AntiAliasChain
+{
+    OnePoleLanes pre1, pre2, dc;
+    double s1[4][2], s2[4][2];
+    double guard;   // numerics::svfDenormalGuard
+};
+
+/** a1, a2, a3 of the four sections, per lane. */
+struct AntiAliasCoefficients
+{
+    alignas (16) double c[4][3][2];
+};
+
+/** The skewed write chain's iterations first to last (exclusive) where every stage
+    has a sample: iteration i runs the first pre-filter on sample i, the second on
+    i - 1, section k on i - 2 - k and the DC tracker with section 3. `stage` holds
+    each stage's outputs (stage 0, 1: the pre-filters; k + 2: section k) by sample,
+    setOf each sample's coefficient set. Sections 0 and 1, and 2 and 3, share one
+    256-bit vector (lane a, lane b of each). */
+void runAntiAliasChain (AntiAliasChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
+                        const float (*feeds)[2], float (*stage)[antiAliasChunkLength][2], float (*written)[2],
+                        std::ptrdiff_t first, std::ptrdiff_t last) noexcept;
+
 } // namespace tessaline::wide
