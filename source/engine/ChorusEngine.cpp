@@ -353,8 +353,9 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
 
     // Zem_InputStage::followEnvelope: a NaN envelope restarts at 0, so within the
     // loop the envelope is never NaN and only the entry needs the check. Both
-    // candidate updates are formed and the comparison picks one: the same
-    // operations on the chosen coefficient, off the envelope's critical path.
+    // candidate sums are formed in double precision and the comparison picks one
+    // before the single conversion: the same operations on the chosen coefficient,
+    // with the comparison off the envelope's critical path.
     __m128 envelope = pairOf (st0.envelope, st1.envelope);
     envelope = _mm_andnot_ps (_mm_cmpunord_ps (envelope, envelope), envelope);
 
@@ -390,11 +391,16 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
             const __m128 v = _mm_mul_ps (loadPair (drys[j]), _mm_set1_ps (0.287671f));
             const __m128d vd = _mm_cvtps_pd (v);
             const __m128 rising = _mm_cmpgt_ps (v, envelope);
-            const __m128 nextAttack = _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, attack)), _mm_mul_pd (vd, keepAttack)));
-            const __m128 nextRelease = _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, release)), _mm_mul_pd (vd, keepRelease)));
-            __m128 next = select (rising, nextAttack, nextRelease);
-            next = _mm_andnot_ps (_mm_cmpunord_ps (next, next), next);
-            envelope = select (_mm_cmpunord_ps (v, v), envelope, next);
+            const __m128d risingWide = _mm_castps_pd (_mm_unpacklo_ps (rising, rising));
+            const __m128d sumAttack = _mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, attack)), _mm_mul_pd (vd, keepAttack));
+            const __m128d sumRelease = _mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, release)), _mm_mul_pd (vd, keepRelease));
+            const __m128d sum = _mm_or_pd (_mm_and_pd (risingWide, sumAttack), _mm_andnot_pd (risingWide, sumRelease));
+            // The sum is NaN exactly when its conversion is, and a NaN v makes it
+            // NaN too: NaN restarts at 0, except that a NaN v keeps the envelope.
+            const __m128d sumNanWide = _mm_cmpunord_pd (sum, sum);
+            const __m128 sumNan = _mm_shuffle_ps (_mm_castpd_ps (sumNanWide), _mm_castpd_ps (sumNanWide), _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 vNan = _mm_cmpunord_ps (v, v);
+            envelope = _mm_or_ps (_mm_and_ps (vNan, envelope), _mm_andnot_ps (sumNan, _mm_cvtpd_ps (sum)));
         }
     }
 
