@@ -204,31 +204,41 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     // the LFOs and fades (scalar state), the four smoothers (four lanes of two
     // vectors), the stateless shaping two samples of both voices per vector, then
     // the filters and the envelope, which carry state from sample to sample.
-    alignas (16) float lfos[sliceLength][2], inputs[sliceLength][2], depths[sliceLength][2], levels[sliceLength][2],
+    alignas (16) double lfos[sliceLength][2];
+    alignas (16) float inputs[sliceLength][2], depths[sliceLength][2], levels[sliceLength][2],
         drives[sliceLength][2], shaped[sliceLength][2];
 
-    float w0 = v0.lfoIndicator, w1 = v1.lfoIndicator;
-    for (size_t i = 0; i < n; ++i)
+    // Both voices share the mode: one oscillator of each renders, the other advances.
+    if (v0.vibratoMode == v1.vibratoMode)
     {
-        const auto lfoStep = [] (Zem_ChorusVoice& v) noexcept
+        const bool vibrato = v0.vibratoMode;
+        Zem_QuadratureOsc::renderTablePair (vibrato ? v0.vibratoOsc : v0.chorusOsc, vibrato ? v1.vibratoOsc : v1.chorusOsc,
+                                            vibrato ? v0.chorusOsc : v0.vibratoOsc, vibrato ? v1.chorusOsc : v1.vibratoOsc,
+                                            vibrato ? Zem_QuadratureOsc::sine : Zem_QuadratureOsc::triangle, lfos, n);
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
         {
-            double lfo;
-            if (v.vibratoMode)
+            const auto lfoStep = [] (Zem_ChorusVoice& v) noexcept
             {
-                v.chorusOsc.advanceOnly (Zem_QuadratureOsc::triangle);
-                v.vibratoOsc.renderShape (Zem_QuadratureOsc::sine);
-                lfo = v.vibratoOsc.getOutputValue();
-            }
-            else
-            {
+                if (v.vibratoMode)
+                {
+                    v.chorusOsc.advanceOnly (Zem_QuadratureOsc::triangle);
+                    v.vibratoOsc.renderShape (Zem_QuadratureOsc::sine);
+                    return v.vibratoOsc.getOutputValue();
+                }
                 v.chorusOsc.renderShape (Zem_QuadratureOsc::triangle);
                 v.vibratoOsc.advanceOnly (Zem_QuadratureOsc::sine);
-                lfo = v.chorusOsc.getOutputValue();
-            }
-            return (float) ((lfo + 1.0) * 0.5);
-        };
-        lfos[i][0] = w0 = lfoStep (v0);
-        lfos[i][1] = w1 = lfoStep (v1);
+                return v.chorusOsc.getOutputValue();
+            };
+            lfos[i][0] = lfoStep (v0);
+            lfos[i][1] = lfoStep (v1);
+        }
+    }
+
+    for (size_t i = 0; i < n; ++i)
+    {
         inputs[i][0] = in0[i];
         inputs[i][1] = in1[i];
 
@@ -245,9 +255,14 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
         fades[i][1] = fadeStep (v1);
     }
 
+    // The LED shows the last sample's sweep position.
+    const auto sweepOf = [] (double lfo) noexcept { return (float) ((lfo + 1.0) * 0.5); };
+    const float w0 = n > 0 ? sweepOf (lfos[n - 1][0]) : v0.lfoIndicator;
+    const float w1 = n > 0 ? sweepOf (lfos[n - 1][1]) : v1.lfoIndicator;
+
     if ((n & 1) != 0)
     {
-        storePair (lfos[n], _mm_setzero_ps());
+        _mm_store_pd (lfos[n], _mm_setzero_pd());
         storePair (inputs[n], _mm_setzero_ps());
     }
 
@@ -320,7 +335,12 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
 
         for (size_t i = 0; i < n; i += 2)
         {
-            __m128 w = _mm_load_ps (lfos[i]);
+            // (float) ((lfo + 1) × 0.5) for both samples.
+            const auto sweep = [] (const double* lfo) noexcept
+            {
+                return _mm_cvtpd_ps (_mm_mul_pd (_mm_add_pd (_mm_load_pd (lfo), _mm_set1_pd (1.0)), _mm_set1_pd (0.5)));
+            };
+            __m128 w = _mm_movelh_ps (sweep (lfos[i]), sweep (lfos[i + 1]));
             w = select (_mm_cmplt_ps (w, zero), zero, select (_mm_cmpgt_ps (w, one), one, w));
             _mm_store_ps (delayMs[i], _mm_mul_ps (_mm_load_ps (depths[i]), _mm_add_ps (rangeStart, _mm_mul_ps (rangeSpan, w))));
 

@@ -76,6 +76,15 @@ public:
         advance (increment);
     }
 
+#if defined(TESSALINE_SIMD_PAIR)
+    /** For two voices over n samples: `a` and `b` render the tabulated shape s
+        (renderShape), `idleA` and `idleB` only advance (advanceOnly with a shape
+        other than the smoothed random one). values[i] receives the two outputs of
+        sample i. Bit-identical to the per-oscillator calls, one sample at a time. */
+    static void renderTablePair (Zem_QuadratureOsc& a, Zem_QuadratureOsc& b, Zem_QuadratureOsc& idleA,
+                                 Zem_QuadratureOsc& idleB, int s, double (*values)[2], size_t n) noexcept;
+#endif
+
     void render() noexcept override { renderShape (shape); }
     void renderScaled (float scale) noexcept override;
     float getOutput() const noexcept override;
