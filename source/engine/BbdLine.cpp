@@ -255,11 +255,10 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
 }
 
 void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
-                                    float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept
+                                    float (*cutoffs)[2], float (*delayTargets)[2], size_t n) noexcept
 {
-    // Lanes: line a, line b of sample i, then of sample i + 1. Everything but the
-    // delay smoother depends on the request alone, so it runs two samples per
-    // vector; the smoother follows, sample by sample, with each sample's target.
+    // Lanes: line a, line b of sample i, then of sample i + 1. Everything here
+    // depends on the request alone; the delay smoother steps in readStepsPair.
     const auto twice = [] (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); };
     const __m128 minDelay = _mm_set1_ps (0.1f);
     const __m128 maxDelay = twice (la.maxDelayMs, lb.maxDelayMs);
@@ -272,9 +271,8 @@ void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const floa
     const __m128 ceiling = twice (la.ceiling, lb.ceiling);
     const __m128 one = _mm_set1_ps (1.0f);
 
-    alignas (16) float targets[2][2];
     __m128 stageStep = pairOf (la.stageStep, lb.stageStep);
-    SmootherPair smoother (la.delaySmoother, lb.delaySmoother);
+    __m128 lastTarget = pairOf (la.delayTarget, lb.delayTarget);
 
     const auto targetsFor = [&rate] (__m128 d) noexcept
     {
@@ -294,24 +292,23 @@ void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const floa
         const __m128 stageRate = _mm_div_ps (twiceStages, _mm_mul_ps (d, _mm_set1_ps (0.001f)));
         const __m128 steps = _mm_mul_ps (invRate, stageRate);
         stageStep = whole ? _mm_movehl_ps (steps, steps) : steps;
-        _mm_store_ps (targets[0], targetsFor (d));
+        const __m128 targets = targetsFor (d);
+        lastTarget = whole ? _mm_movehl_ps (targets, targets) : targets;
 
         __m128 cutoff = select (rdLanes, _mm_mul_ps (stageRate, _mm_set1_ps (0.16666667f)), _mm_mul_ps (steps, halfBase));
         cutoff = select (_mm_cmplt_ps (cutoff, one), one, select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff));
         // Zem_SvfLowpass::limitCutoff
         cutoff = select (_mm_cmpge_ps (cutoff, one), select (_mm_cmpgt_ps (cutoff, ceiling), ceiling, cutoff), one);
 
-        smoother.target = loadPair (targets[0]);
-        storePair (delays[i], smoother.next());
         if (whole)
         {
             _mm_storeu_ps (cutoffs[i], cutoff);
-            smoother.target = loadPair (targets[1]);
-            storePair (delays[i + 1], smoother.next());
+            _mm_storeu_ps (delayTargets[i], targets);
         }
         else
         {
             storePair (cutoffs[i], cutoff);
+            storePair (delayTargets[i], targets);
         }
     }
 
@@ -319,26 +316,25 @@ void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const floa
     {
         la.stageStep = lane0 (stageStep);
         lb.stageStep = lane1 (stageStep);
-        la.delayTarget = lane0 (smoother.target);
-        lb.delayTarget = lane1 (smoother.target);
+        la.delayTarget = lane0 (lastTarget);
+        lb.delayTarget = lane1 (lastTarget);
         la.delaySmoother.target = la.delayTarget;
         lb.delaySmoother.target = lb.delayTarget;
-        smoother.store (la.delaySmoother, lb.delaySmoother);
     }
 }
 
 void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
-                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+                                 const float (*delayTargets)[2], float (*wet)[2], size_t n) noexcept
 {
     for (size_t start = 0; start < n; start += readChunkLength)
-        readChunkPair (la, lb, written + start, delays + start, wet + start, std::min (readChunkLength, n - start));
+        readChunkPair (la, lb, written + start, delayTargets + start, wet + start, std::min (readChunkLength, n - start));
 }
 
 void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
-                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+                                 const float (*delayTargets)[2], float (*wet)[2], size_t n) noexcept
 {
-    // Three passes, each bit-identical to its part of readStep: the buffer reads,
-    // writes and dither draws in sample order; then the quantiser, distortion and
+    // Three passes, each bit-identical to its part of readStep: the delay smoother,
+    // buffer reads, writes and dither draws in sample order; then the quantiser, distortion and
     // curve, which depend on nothing but those, two samples of both lines per
     // vector; then the output lowpasses, which carry state from sample to sample.
     // Spare entries let the middle pass finish any count with whole vectors.
@@ -357,11 +353,14 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     const __m128 one = _mm_set1_ps (1.0f);
     const __m128 zero = _mm_setzero_ps();
     std::uint64_t seedA = la.random.state(), seedB = lb.random.state();
+    SmootherPair delaySmoother (la.delaySmoother, lb.delaySmoother);
 
     for (size_t i = 0; i < n; ++i)
     {
+        delaySmoother.target = loadPair (delayTargets[i]);
+
         // Read before write: the effective delay is delay + 1 samples.
-        __m128 pos = _mm_sub_ps (writePos, loadPair (delays[i]));
+        __m128 pos = _mm_sub_ps (writePos, delaySmoother.next());
         pos = select (_mm_cmplt_ps (pos, zero), _mm_add_ps (pos, lengths), pos);
         const __m128i ip = _mm_cvttps_epi32 (pos);
         storePair (fracs[i], _mm_sub_ps (pos, _mm_cvtepi32_ps (ip)));
@@ -482,6 +481,7 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     lb.writeIndex = wiB;
     la.random.setState (seedA);
     lb.random.setState (seedB);
+    delaySmoother.store (la.delaySmoother, lb.delaySmoother);
     post1.store (la.postLow1, lb.postLow1);
     post2.store (la.postLow2, lb.postLow2);
 }
@@ -501,24 +501,26 @@ void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float
 }
 
 void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
-                                 const float (*delays)[2], float (*wet)[2], size_t n) noexcept
+                                 const float (*delayTargets)[2], float (*wet)[2], size_t n) noexcept
 {
     for (size_t i = 0; i < n; ++i)
     {
-        wet[i][0] = la.readStep (written[i][0], delays[i][0]);
-        wet[i][1] = lb.readStep (written[i][1], delays[i][1]);
+        la.delaySmoother.target = delayTargets[i][0];
+        lb.delaySmoother.target = delayTargets[i][1];
+        wet[i][0] = la.readStep (written[i][0], la.nextDelay());
+        wet[i][1] = lb.readStep (written[i][1], lb.nextDelay());
     }
 }
 
 void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
-                                    float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept
+                                    float (*cutoffs)[2], float (*delayTargets)[2], size_t n) noexcept
 {
     for (size_t i = 0; i < n; ++i)
     {
         cutoffs[i][0] = la.updateDelay (delayMs[i][0]);
         cutoffs[i][1] = lb.updateDelay (delayMs[i][1]);
-        delays[i][0] = la.nextDelay();
-        delays[i][1] = lb.nextDelay();
+        delayTargets[i][0] = la.delayTarget;
+        delayTargets[i][1] = lb.delayTarget;
     }
 }
 

@@ -126,16 +126,17 @@ public:
     static void writeValuesPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
                                  const float (*feeds)[2], float (*written)[2], size_t n) noexcept;
 
-    /** updateDelay then nextDelay for two lines over n samples (interleaved arrays
-        as above): the delay requests in ms in, the limited anti-alias corners and
-        the working delays out. Bit-identical to the per-line calls. */
+    /** updateDelay for two lines over n samples (interleaved arrays as above): the
+        delay requests in ms in, the limited anti-alias corners and each sample's
+        delay-smoother target out. Bit-identical to the per-line calls. */
     static void updateDelaysPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*delayMs)[2],
-                                  float (*cutoffs)[2], float (*delays)[2], size_t n) noexcept;
+                                  float (*cutoffs)[2], float (*delayTargets)[2], size_t n) noexcept;
 
-    /** readStep for two lines over n samples (interleaved arrays as above),
-        bit-identical to the per-line calls. */
+    /** nextDelay with each sample's target from updateDelaysPair, then readStep, for
+        two lines over n samples (interleaved arrays as above), bit-identical to the
+        per-line calls. */
     static void readStepsPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],
-                               const float (*delays)[2], float (*wet)[2], size_t n) noexcept;
+                               const float (*delayTargets)[2], float (*wet)[2], size_t n) noexcept;
 
     void setVintageCurve (bool on) noexcept { vintageCurve = on; }
     bool isVintageCurve() const noexcept { return vintageCurve; }
@@ -188,7 +189,7 @@ private:
 
     /** readStepsPair for at most readChunkLength samples. */
     static void readChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],
-                               const float (*delays)[2], float (*wet)[2], size_t n) noexcept;
+                               const float (*delayTargets)[2], float (*wet)[2], size_t n) noexcept;
 
     /** i wrapped into [0, length) by repeated subtraction or addition. */
     static int wrapIndex (int i, int length) noexcept

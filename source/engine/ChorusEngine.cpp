@@ -461,7 +461,7 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
 void runPairInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* channels, size_t numSamples) noexcept
 {
     alignas (16) float delayMs[sliceLength][2], cutoffs[sliceLength][2], feeds[sliceLength][2], written[sliceLength][2],
-        delays[sliceLength][2], drys[sliceLength][2], makeups[sliceLength][2], fades[sliceLength][2],
+        delayTargets[sliceLength][2], drys[sliceLength][2], makeups[sliceLength][2], fades[sliceLength][2],
         wets[sliceLength][2];
 
     for (size_t start = 0; start < numSamples; start += sliceLength)
@@ -469,9 +469,9 @@ void runPairInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* chan
         const size_t n = std::min (sliceLength, numSamples - start);
 
         controlStepsPair (voices, channels[0] + start, channels[1] + start, delayMs, feeds, drys, makeups, fades, n);
-        Zem_BbdLine::updateDelaysPair (voices[0].line, voices[1].line, delayMs, cutoffs, delays, n);
+        Zem_BbdLine::updateDelaysPair (voices[0].line, voices[1].line, delayMs, cutoffs, delayTargets, n);
         Zem_BbdLine::writeValuesPair (voices[0].line, voices[1].line, cutoffs, feeds, written, n);
-        Zem_BbdLine::readStepsPair (voices[0].line, voices[1].line, written, delays, wets, n);
+        Zem_BbdLine::readStepsPair (voices[0].line, voices[1].line, written, delayTargets, wets, n);
         mixOutputsPair (voices, drys, wets, makeups, fades, channels[0] + start, channels[1] + start, n);
     }
 }
