@@ -54,9 +54,8 @@ TEST_F (PanelNews, BellSitsInTheTopBarAndTheRefreshHandsItTheNews)
 
     auto& store = fixture.processor.getNewsfeed();
     ASSERT_TRUE (pumpUntil ([&] { return store.isNewsReady(); }, 15000));
-    EXPECT_TRUE (bell.getItems().empty()); // not before the refresh
-    panel.refreshFromProcessor();
-    EXPECT_EQ (bell.getItems().size(), 3u);
+    // The editor's 50 ms refresh hands the stored news to the bell.
+    ASSERT_TRUE (pumpUntil ([&] { return bell.getItems().size() == 3u; }, 2000));
     EXPECT_EQ (bell.getBadge().count, 3);
 
     // The menu opens inside the panel; the third item opens its page.
