@@ -30,9 +30,9 @@ void Zem_LockableControl::showLockMenu (juce::Component& target, juce::LookAndFe
 }
 
 //==============================================================================
-FilmStripKnob::KnobPopupEditorComponent::KnobPopupEditorComponent (juce::Component& panelComponent, FilmStripKnob& ownerKnob,
+FilmStripKnob::KnobPopupEditorComponent::KnobPopupEditorComponent (juce::Component&, FilmStripKnob& ownerKnob,
                                                                    const juce::Font& boxFont)
-    : panel (panelComponent), owner (ownerKnob), font (boxFont)
+    : owner (ownerKnob), font (boxFont)
 {
     setFont (font);
     setInputRestrictions (10, "0123456789.");

@@ -54,10 +54,10 @@ public:
     class KnobPopupEditorComponent : public juce::TextEditor
     {
     public:
+        /** The caller adds the box to panel; the box keeps no reference to it. */
         KnobPopupEditorComponent (juce::Component& panel, FilmStripKnob& owner, const juce::Font&);
 
     private:
-        juce::Component& panel;
         FilmStripKnob& owner;
         juce::Font font;
     };
