@@ -1,0 +1,87 @@
+// The engine's block form against the voice's own per-sample form, bit for bit.
+// Built twice: into the unit tests (vector kernels) and, with TESSALINE_NO_SIMD,
+// into the scalar-engine tests, the path every processor without SSE2 takes.
+
+#include "engine/ChorusEngine.h"
+#include "engine/WideKernels.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaline;
+
+class BlockProcessing : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { tessaline::wide::setAllowed (GetParam()); }
+    void TearDown() override { tessaline::wide::setAllowed (true); }
+};
+
+TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
+{
+    // The engine runs its voices in slices for speed, with 256-bit kernels where the
+    // processor has them (the parameter) and 128-bit ones otherwise; the reference
+    // is the voice's own per-sample form. Every mode whose anti-alias corner moves
+    // is covered.
+    struct Case { double rate; float chorusVibrato; float vintage; float fx; };
+    const Case cases[] = { { 44100.0, 1.0f, 2.0f, 1.0f }, { 88200.0, 1.0f, 2.0f, 1.0f }, { 192000.0, 0.0f, 0.0f, 1.0f },
+                           { 96000.0, 1.0f, 1.0f, 0.0f }, { 8000.0, 1.0f, 2.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        Zem_ChorusEngine engine;
+        engine.setRandomSeed (99);
+        engine.allocate (c.rate, 1000);
+        engine.prepare (c.rate, c.rate);
+        Zem_ChorusEngine::Controls controls;
+        controls.chorusVibrato = c.chorusVibrato;
+        controls.vintage = c.vintage;
+        controls.fxMode = c.fx;
+        controls.chorusIntensity = 1.0f;
+        controls.vibDepth = 1.0f;
+        engine.applyControls (controls);
+
+        Zem_ChorusEngine reference;
+        reference.setRandomSeed (99);
+        reference.allocate (c.rate, 1000);
+        reference.prepare (c.rate, c.rate);
+        reference.applyControls (controls);
+
+        juce::Random random (4);
+        juce::AudioBuffer<float> buffer (2, 1000);
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 1000; ++i)
+                    buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * (ch == 0 ? 0.3f : 3.0f));
+            juce::AudioBuffer<float> expected (buffer);
+
+            const int n = 1 + block * 24;   // odd lengths cross the slice boundaries
+            juce::dsp::AudioBlock<float> full (buffer);
+            auto part = full.getSubBlock (0, (size_t) n);
+            engine.process (part);
+            for (int i = 0; i < n; ++i)
+                for (int v = 0; v < 2; ++v)
+                    expected.setSample (v, i, reference.getVoice (v).processSample (expected.getSample (v, i)));
+
+            for (int v = 0; v < 2; ++v)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (buffer.getSample (v, i), expected.getSample (v, i)) << c.rate << " block " << block << " sample " << i;
+
+            // The LED values follow the same steps.
+            for (int v = 0; v < 2; ++v)
+            {
+                ASSERT_EQ (engine.getVoice (v).inputStage.envelope, reference.getVoice (v).inputStage.envelope) << c.rate << " block " << block;
+                ASSERT_EQ (engine.getVoice (v).lfoIndicator, reference.getVoice (v).lfoIndicator) << c.rate << " block " << block;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Kernels, BlockProcessing, ::testing::Values (true, false),
+                          [] (const ::testing::TestParamInfo<bool>& kernels) { return kernels.param ? "Wide" : "Narrow"; });
+
+#if defined(TESSALINE_NO_SIMD)
+TEST (ScalarEngine, RunsWithoutTheWideKernels)
+{
+    EXPECT_FALSE (tessaline::wide::isAvailable());
+}
+#endif
