@@ -282,10 +282,22 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
         const __m128 t1 = quad (d0, d1, m0, m1, &Zem_Smoother::target), t2 = quad (l0, l1, r0, r1, &Zem_Smoother::target);
         __m128 cur1 = quad (d0, d1, m0, m1, &Zem_Smoother::current), cur2 = quad (l0, l1, r0, r1, &Zem_Smoother::current);
 
+        // Once a step leaves all eight values unchanged bit for bit, they are fixed
+        // points (Zem_Smoother::fill) and the rest of the slice repeats them.
+        const auto unchanged = [] (__m128 a, __m128 b) noexcept
+        {
+            return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (a), _mm_castps_si128 (b)))) == 0xF;
+        };
+        bool settled = false;
         for (size_t i = 0; i < n; ++i)
         {
-            cur1 = _mm_add_ps (_mm_mul_ps (t1, o1), _mm_mul_ps (cur1, c1));
-            cur2 = _mm_add_ps (_mm_mul_ps (t2, o2), _mm_mul_ps (cur2, c2));
+            if (! settled)
+            {
+                const __m128 before1 = cur1, before2 = cur2;
+                cur1 = _mm_add_ps (_mm_mul_ps (t1, o1), _mm_mul_ps (cur1, c1));
+                cur2 = _mm_add_ps (_mm_mul_ps (t2, o2), _mm_mul_ps (cur2, c2));
+                settled = unchanged (before1, cur1) && unchanged (before2, cur2);
+            }
             _mm_storel_pi (reinterpret_cast<__m64*> (depths[i]), cur1);
             _mm_storeh_pi (reinterpret_cast<__m64*> (makeups[i]), cur1);
             _mm_storel_pi (reinterpret_cast<__m64*> (levels[i]), cur2);
@@ -559,11 +571,8 @@ void Zem_ChorusEngine::processOutputStage (float* const* output, const float* co
     for (int start = 0; start < numSamples; start += chunkLength)
     {
         const int n = juce::jmin (chunkLength, numSamples - start);
-        for (int i = 0; i < n; ++i)
-        {
-            mixes[i] = mixSmoother.next();
-            powers[i] = powerSmoother.next();
-        }
+        mixSmoother.fill (mixes, n);
+        powerSmoother.fill (powers, n);
 
         for (int c = 0; c < numChannels; ++c)
         {

@@ -67,6 +67,25 @@ struct Zem_Smoother
         current = target * oneMinusC + current * c;
         return current;
     }
+
+    /** n successive next() values into out. A step that leaves current unchanged
+        bit for bit has reached a fixed point, so every later step would repeat it:
+        the rest of out is filled without stepping. Same values as calling next()
+        n times; a settled smoother no longer pays the recurrence's latency. */
+    void fill (float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float before = current;
+            out[i] = next();
+            if (tessaline::numerics::sameBits (before, current))
+            {
+                for (int k = i + 1; k < n; ++k)
+                    out[k] = current;
+                return;
+            }
+        }
+    }
 };
 
 /** One second-order lowpass section of a linear trapezoidal state-variable filter,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 /** Rounding and precision rules of the analog model, each decided in one place.
@@ -16,6 +17,16 @@ namespace tessaline::numerics
 
 constexpr double pi = 3.141592653589793;
 constexpr double twoPi = 2.0 * pi;
+
+/** True when a and b have the same bit pattern (so +0 and −0 differ, and a NaN
+    may equal itself). */
+inline bool sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
 
 /** Rounds to the nearest integer, ties to even (the default FP rounding mode). */
 inline double roundTiesToEven (double x) noexcept { return std::nearbyint (x); }

@@ -64,6 +64,35 @@ TEST (EngineFormulas, SmootherCorners)
     EXPECT_LT (s.current, 1.0f);
 }
 
+TEST (EngineFormulas, SmootherFillEqualsStepByStepPastItsFixedPoint)
+{
+    // fill skips the recursion once a step changes nothing; the values must stay
+    // those of next(), bit for bit, through the ramp and long after it settles.
+    struct Case { double samplesPerCycle; float current; float target; };
+    const Case cases[] = { { 441.0, 0.0f, 1.0f }, { 4410.0, 1.0f, 0.0f }, { 441.0, -0.0f, 0.0f },
+                           { 960.0, 0.3f, 0.7f }, { 441.0, 1.0f, 1.0f }, { 19200.0, -2.0f, 1.0e-30f } };
+    for (const auto& c : cases)
+    {
+        Zem_Smoother filled, stepped;
+        filled.setSamplesPerCycle (c.samplesPerCycle);
+        stepped.setSamplesPerCycle (c.samplesPerCycle);
+        filled.current = stepped.current = c.current;
+        filled.target = stepped.target = c.target;
+
+        std::vector<float> block (97);
+        for (int done = 0, length = 1; done < 60000; done += length, length = length % 97 + 1)
+        {
+            filled.fill (block.data(), length);
+            for (int i = 0; i < length; ++i)
+            {
+                const float expected = stepped.next();
+                ASSERT_EQ (std::memcmp (&block[(size_t) i], &expected, sizeof (float)), 0) << c.samplesPerCycle << " sample " << done + i;
+            }
+            ASSERT_EQ (std::memcmp (&filled.current, &stepped.current, sizeof (float)), 0);
+        }
+    }
+}
+
 TEST (EngineFormulas, BbdPreparationAt44100)
 {
     Zem_BbdLine line;
