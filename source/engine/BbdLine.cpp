@@ -1,6 +1,10 @@
 #include "engine/BbdLine.h"
+#include "engine/InputStage.h"
 #include "engine/SimdPair.h"
 #include "engine/WideKernels.h"
+#if defined(TESSALINE_SIMD_PAIR)
+ #include "engine/EnvelopePair.h"
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -98,14 +102,17 @@ void Zem_BbdLine::setAntiAliasCutoffSharing (float limitedCutoff, const Zem_BbdL
 using namespace tessaline::simd;
 
 void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
-                                   const float (*feeds)[2], float (*written)[2], size_t n) noexcept
+                                   const float (*feeds)[2], float (*written)[2], tessaline::wide::EnvelopeLanes& envelopes,
+                                   const float (*envelopeInputs)[2], size_t n) noexcept
 {
     for (size_t start = 0; start < n; start += writeChunkLength)
-        writeChunkPair (la, lb, cutoffs + start, feeds + start, written + start, std::min (writeChunkLength, n - start));
+        writeChunkPair (la, lb, cutoffs + start, feeds + start, written + start, envelopes, envelopeInputs + start,
+                        std::min (writeChunkLength, n - start));
 }
 
 void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
-                                  const float (*feeds)[2], float (*written)[2], size_t n) noexcept
+                                  const float (*feeds)[2], float (*written)[2], tessaline::wide::EnvelopeLanes& envelopes,
+                                  const float (*envelopeInputs)[2], size_t n) noexcept
 {
     constexpr size_t numSections = 4;
 
@@ -163,6 +170,7 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
 
     OnePolePair pre1 (la.preLow1, lb.preLow1), pre2 (la.preLow2, lb.preLow2), dc (la.dcTracker, lb.dcTracker);
     const __m128d guard = _mm_set1_pd (numerics::svfDenormalGuard);
+    EnvelopePair envelope (envelopes);
 
     const auto section = [&] (size_t k, std::ptrdiff_t j) noexcept
     {
@@ -190,7 +198,10 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
     const auto step = [&] (std::ptrdiff_t i) noexcept
     {
         if (i < count)
+        {
             storePair (stage[0][i], pre1.lowpass (loadPair (feeds[i])));
+            envelope.step (loadPair (envelopeInputs[i]));
+        }
         if (const auto j = i - 1; j >= 0 && j < count)
             storePair (stage[1][j], pre2.lowpass (loadPair (stage[0][j])));
         for (size_t k = 0; k < numSections; ++k)
@@ -225,9 +236,11 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
             _mm_storeu_pd (chain.s2[k], s2[k]);
         }
         chain.guard = numerics::svfDenormalGuard;
+        envelope.store (envelopes);
 
-        tessaline::wide::runAntiAliasChain (chain, sets, setOf, feeds, stage, written, fullFrom, fullTo);
+        tessaline::wide::runAntiAliasChain (chain, sets, setOf, feeds, stage, written, envelopes, envelopeInputs, fullFrom, fullTo);
 
+        envelope = EnvelopePair (envelopes);
         pre1.s = loadPair (chain.pre1.s);
         pre2.s = loadPair (chain.pre2.s);
         dc.s = loadPair (chain.dc.s);
@@ -252,6 +265,7 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
     pre1.store (la.preLow1, lb.preLow1);
     pre2.store (la.preLow2, lb.preLow2);
     dc.store (la.dcTracker, lb.dcTracker);
+    envelope.store (envelopes);
 }
 
 void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*delayMs)[2],
@@ -489,7 +503,8 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
 #else
 
 void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*cutoffs)[2],
-                                   const float (*feeds)[2], float (*written)[2], size_t n) noexcept
+                                   const float (*feeds)[2], float (*written)[2], tessaline::wide::EnvelopeLanes& envelopes,
+                                   const float (*envelopeInputs)[2], size_t n) noexcept
 {
     for (size_t i = 0; i < n; ++i)
     {
@@ -497,6 +512,9 @@ void Zem_BbdLine::writeValuesPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float
         lb.setAntiAliasCutoffSharing (cutoffs[i][1], la);
         written[i][0] = la.writeValue (feeds[i][0]);
         written[i][1] = lb.writeValue (feeds[i][1]);
+        for (size_t v = 0; v < 2; ++v)
+            envelopes.envelope[v] = Zem_InputStage::nextEnvelope (envelopes.envelope[v], envelopeInputs[i][v],
+                                                                  envelopes.attack[v], envelopes.release[v]);
     }
 }
 

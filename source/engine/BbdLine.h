@@ -3,6 +3,7 @@
 #include "engine/BbdChip.h"
 #include "engine/Filters.h"
 #include "engine/RandomSource.h"
+#include "engine/WideKernels.h"
 
 #include <array>
 #include <vector>
@@ -122,9 +123,12 @@ public:
         setAntiAliasCutoff. Arrays are interleaved per sample: [i][0] is line a,
         [i][1] line b. Bit-identical to the per-line calls; on SSE2 both lines run
         in the two lanes of one vector, and a corner line b shares with line a costs
-        no second tangent. */
+        no second tangent. Alongside, the two voices' level envelopes step through
+        envelopeInputs (Zem_InputStage::nextEnvelope): independent of the lines,
+        their recurrence runs in the shadow of the write chain's longer one. */
     static void writeValuesPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
-                                 const float (*feeds)[2], float (*written)[2], size_t n) noexcept;
+                                 const float (*feeds)[2], float (*written)[2], tessaline::wide::EnvelopeLanes& envelopes,
+                                 const float (*envelopeInputs)[2], size_t n) noexcept;
 
     /** updateDelay for two lines over n samples (interleaved arrays as above): the
         delay requests in ms in, the limited anti-alias corners and each sample's
@@ -185,7 +189,8 @@ private:
 
     /** writeValuesPair for at most writeChunkLength samples. */
     static void writeChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
-                                const float (*feeds)[2], float (*written)[2], size_t n) noexcept;
+                                const float (*feeds)[2], float (*written)[2], tessaline::wide::EnvelopeLanes& envelopes,
+                                const float (*envelopeInputs)[2], size_t n) noexcept;
 
     /** readStepsPair for at most readChunkLength samples. */
     static void readChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],

@@ -189,9 +189,11 @@ static_assert (sliceLength % 2 == 0, "the vector passes finish an odd count insi
 
 /** The control step of both voices over n samples: input gain, LFOs, delay
     request, make-up, input stage and fade (Zem_ChorusVoice::controlStep without
-    the line's part, which updateDelaysPair does). Interleaved outputs. */
+    the line's part, which updateDelaysPair does, and without the level envelope,
+    which writeValuesPair follows from envelopeInputs). Interleaved outputs. */
 void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0, const float* in1, float (*delayMs)[2],
-                       float (*feeds)[2], float (*drys)[2], float (*makeups)[2], float (*fades)[2], size_t n) noexcept
+                       float (*feeds)[2], float (*drys)[2], float (*envelopeInputs)[2], float (*makeups)[2],
+                       float (*fades)[2], size_t n) noexcept
 {
 #if defined(TESSALINE_SIMD_PAIR)
     using namespace tessaline::simd;
@@ -203,7 +205,7 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     // Passes over the slice, each bit-identical to its part of the per-sample step:
     // the LFOs and fades (scalar state), the four smoothers (four lanes of two
     // vectors), the stateless shaping two samples of both voices per vector, then
-    // the filters and the envelope, which carry state from sample to sample.
+    // the filters, which carry state from sample to sample.
     alignas (16) double lfos[sliceLength][2];
     alignas (16) float inputs[sliceLength][2], depths[sliceLength][2], levels[sliceLength][2],
         drives[sliceLength][2], shaped[sliceLength][2];
@@ -377,26 +379,15 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     const __m128d gain = pairOf (st0.gain, st1.gain);
     const __m128 railHigh = pairOf ((float) st0.railHigh, (float) st1.railHigh);
     const __m128 railLow = pairOf ((float) st0.railLow, (float) st1.railLow);
-    const __m128 attack = pairOf (st0.attackCoeff, st1.attackCoeff), release = pairOf (st0.releaseCoeff, st1.releaseCoeff);
-    const __m128d keepAttack = _mm_sub_pd (_mm_set1_pd (1.0), _mm_cvtps_pd (attack));
-    const __m128d keepRelease = _mm_sub_pd (_mm_set1_pd (1.0), _mm_cvtps_pd (release));
     OnePolePair dcBlock (st0.dcBlock, st1.dcBlock), bandLimit (st0.bandLimit, st1.bandLimit);
     OnePolePair dryHigh1 (st0.dryHigh1, st1.dryHigh1), dryHigh2 (st0.dryHigh2, st1.dryHigh2);
 
-    // Zem_InputStage::followEnvelope: a NaN envelope restarts at 0, so within the
-    // loop the envelope is never NaN and only the entry needs the check. Both
-    // candidate sums are formed in double precision and the comparison picks one
-    // before the single conversion: the same operations on the chosen coefficient,
-    // with the comparison off the envelope's critical path.
-    __m128 envelope = pairOf (st0.envelope, st1.envelope);
-    envelope = _mm_andnot_ps (_mm_cmpunord_ps (envelope, envelope), envelope);
-
-    // The filters and the envelope are a chain of recurrences. Each runs one sample
+    // The filters are a chain of recurrences. Each runs one sample
     // behind the one before it, so the steps of one iteration are independent and
     // the chain's latency is paid once per sample rather than summed.
     alignas (16) float railedValues[sliceLength][2], highpassed[sliceLength][2];
     const auto count = (std::ptrdiff_t) n;
-    for (std::ptrdiff_t i = 0; i < count + 4; ++i)
+    for (std::ptrdiff_t i = 0; i < count + 3; ++i)
     {
         if (i < count)
         {
@@ -416,23 +407,10 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
             storePair (highpassed[j], dryHigh1.highpass (loadPair (feeds[j])));
 
         if (const auto j = i - 3; j >= 0 && j < count)
-            storePair (drys[j], _mm_mul_ps (dryHigh2.highpass (loadPair (highpassed[j])), _mm_set1_ps (0.39726f)));
-
-        if (const auto j = i - 4; j >= 0 && j < count)
         {
-            const __m128 v = _mm_mul_ps (loadPair (drys[j]), _mm_set1_ps (0.287671f));
-            const __m128d vd = _mm_cvtps_pd (v);
-            const __m128 rising = _mm_cmpgt_ps (v, envelope);
-            const __m128d risingWide = _mm_castps_pd (_mm_unpacklo_ps (rising, rising));
-            const __m128d sumAttack = _mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, attack)), _mm_mul_pd (vd, keepAttack));
-            const __m128d sumRelease = _mm_add_pd (_mm_cvtps_pd (_mm_mul_ps (envelope, release)), _mm_mul_pd (vd, keepRelease));
-            const __m128d sum = _mm_or_pd (_mm_and_pd (risingWide, sumAttack), _mm_andnot_pd (risingWide, sumRelease));
-            // The sum is NaN exactly when its conversion is, and a NaN v makes it
-            // NaN too: NaN restarts at 0, except that a NaN v keeps the envelope.
-            const __m128d sumNanWide = _mm_cmpunord_pd (sum, sum);
-            const __m128 sumNan = _mm_shuffle_ps (_mm_castpd_ps (sumNanWide), _mm_castpd_ps (sumNanWide), _MM_SHUFFLE (2, 0, 2, 0));
-            const __m128 vNan = _mm_cmpunord_ps (v, v);
-            envelope = _mm_or_ps (_mm_and_ps (vNan, envelope), _mm_andnot_ps (sumNan, _mm_cvtpd_ps (sum)));
+            const __m128 dry = _mm_mul_ps (dryHigh2.highpass (loadPair (highpassed[j])), _mm_set1_ps (0.39726f));
+            storePair (drys[j], dry);
+            storePair (envelopeInputs[j], _mm_mul_ps (dry, _mm_set1_ps (0.287671f)));
         }
     }
 
@@ -444,10 +422,6 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
         bandLimit.store (st0.bandLimit, st1.bandLimit);
         dryHigh1.store (st0.dryHigh1, st1.dryHigh1);
         dryHigh2.store (st0.dryHigh2, st1.dryHigh2);
-        st0.envelope = lane0 (envelope);
-        st1.envelope = lane1 (envelope);
-        st0.levelIndicator = st0.envelope >= 0.3f ? st0.envelope : 0.0f;
-        st1.levelIndicator = st1.envelope >= 0.3f ? st1.envelope : 0.0f;
     }
 #else
     for (size_t i = 0; i < n; ++i)
@@ -456,9 +430,10 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
         for (size_t v = 0; v < 2; ++v)
         {
             Zem_ChorusVoice::SampleState st;
-            delayMs[i][v] = voices[v].voiceControlStep (in[v][i], st);
+            delayMs[i][v] = voices[v].voiceControlStep (in[v][i], st, false);
             feeds[i][v] = st.feed;
             drys[i][v] = st.dry;
+            envelopeInputs[i][v] = st.dry * 0.287671f;
             makeups[i][v] = st.makeup;
             fades[i][v] = st.fade;
         }
@@ -473,18 +448,34 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
 void runPairInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* channels, size_t numSamples) noexcept
 {
     alignas (16) float delayMs[sliceLength][2], cutoffs[sliceLength][2], feeds[sliceLength][2], written[sliceLength][2],
-        delayTargets[sliceLength][2], drys[sliceLength][2], makeups[sliceLength][2], fades[sliceLength][2],
-        wets[sliceLength][2];
+        delayTargets[sliceLength][2], drys[sliceLength][2], envelopeInputs[sliceLength][2], makeups[sliceLength][2],
+        fades[sliceLength][2], wets[sliceLength][2];
+
+    auto& stage0 = voices[0].inputStage;
+    auto& stage1 = voices[1].inputStage;
+    tessaline::wide::EnvelopeLanes envelopes { { stage0.envelope, stage1.envelope },
+                                               { stage0.attackCoeff, stage1.attackCoeff },
+                                               { stage0.releaseCoeff, stage1.releaseCoeff } };
 
     for (size_t start = 0; start < numSamples; start += sliceLength)
     {
         const size_t n = std::min (sliceLength, numSamples - start);
 
-        controlStepsPair (voices, channels[0] + start, channels[1] + start, delayMs, feeds, drys, makeups, fades, n);
+        controlStepsPair (voices, channels[0] + start, channels[1] + start, delayMs, feeds, drys, envelopeInputs, makeups,
+                          fades, n);
         Zem_BbdLine::updateDelaysPair (voices[0].line, voices[1].line, delayMs, cutoffs, delayTargets, n);
-        Zem_BbdLine::writeValuesPair (voices[0].line, voices[1].line, cutoffs, feeds, written, n);
+        Zem_BbdLine::writeValuesPair (voices[0].line, voices[1].line, cutoffs, feeds, written, envelopes, envelopeInputs, n);
         Zem_BbdLine::readStepsPair (voices[0].line, voices[1].line, written, delayTargets, wets, n);
         mixOutputsPair (voices, drys, wets, makeups, fades, channels[0] + start, channels[1] + start, n);
+    }
+
+    if (numSamples > 0)
+    {
+        // As Zem_InputStage::followEnvelope leaves them after the last sample.
+        stage0.envelope = envelopes.envelope[0];
+        stage1.envelope = envelopes.envelope[1];
+        stage0.levelIndicator = stage0.envelope >= 0.3f ? stage0.envelope : 0.0f;
+        stage1.levelIndicator = stage1.envelope >= 0.3f ? stage1.envelope : 0.0f;
     }
 }
 

@@ -73,8 +73,9 @@ struct Zem_ChorusVoice
     }
 
     /** controlStep without the line's part (delay request, smoother): fills
-        makeup, dry, feed and fade and returns the delay request in ms. */
-    float voiceControlStep (float in, SampleState& st) noexcept
+        makeup, dry, feed and fade and returns the delay request in ms. followLevel
+        as in Zem_InputStage::process. */
+    float voiceControlStep (float in, SampleState& st, bool followLevel = true) noexcept
     {
         const float x = in * inputGain;
 
@@ -101,7 +102,7 @@ struct Zem_ChorusVoice
         const float delayMs = depth * (range.start + (range.end - range.start) * wl);
 
         st.makeup = makeupSmoother.next();
-        const auto stage = inputStage.process (x);
+        const auto stage = inputStage.process (x, followLevel);
         st.dry = stage.dry;
         st.feed = stage.feed;
 

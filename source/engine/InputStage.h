@@ -43,7 +43,9 @@ struct Zem_InputStage
         return h;
     }
 
-    Output process (float x) noexcept
+    /** One sample. followLevel false leaves the level envelope to the caller, which
+        then feeds followEnvelope (or nextEnvelope) with dry × 0.287671 itself. */
+    Output process (float x, bool followLevel = true) noexcept
     {
         const float level = levelSmoother.next();
         const float drive = driveSmoother.next();
@@ -67,23 +69,31 @@ struct Zem_InputStage
         const float feed = bandLimit.lowpass (y);
         const float dry = dryHigh2.highpass (dryHigh1.highpass (feed)) * 0.39726f;
 
-        followEnvelope (dry * 0.287671f);
+        if (followLevel)
+            followEnvelope (dry * 0.287671f);
         return { dry, feed };
     }
 
     void followEnvelope (float v) noexcept
+    {
+        envelope = nextEnvelope (envelope, v, attackCoeff, releaseCoeff);
+        levelIndicator = envelope >= 0.3f ? envelope : 0.0f;
+    }
+
+    /** One step of the level envelope. A NaN envelope restarts at 0; a NaN v leaves
+        the envelope as it is. */
+    static float nextEnvelope (float envelope, float v, float attack, float release) noexcept
     {
         if (std::isnan (envelope))
             envelope = 0.0f;
 
         if (! std::isnan (v))
         {
-            const float coeff = v > envelope ? attackCoeff : releaseCoeff;
+            const float coeff = v > envelope ? attack : release;
             envelope = (float) ((double) (envelope * coeff) + (double) v * (1.0 - (double) coeff));
             if (std::isnan (envelope))
                 envelope = 0.0f;
         }
-
-        levelIndicator = envelope >= 0.3f ? envelope : 0.0f;
+        return envelope;
     }
 };

@@ -5,6 +5,8 @@
 #include "engine/WideKernels.h"
 
 #if defined(__x86_64__) && defined(__AVX2__) && ! defined(TESSALINE_NO_SIMD)
+ #include "engine/EnvelopePair.h"
+
  #include <immintrin.h>
 
 namespace
@@ -102,9 +104,11 @@ const bool tessaline::wide::kernelsCompiled = true;
 
 void tessaline::wide::runAntiAliasChain (AntiAliasChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
                                          const float (*feeds)[2], float (*stage)[antiAliasChunkLength][2], float (*written)[2],
-                                         std::ptrdiff_t first, std::ptrdiff_t last) noexcept
+                                         EnvelopeLanes& envelopes, const float (*envelopeInputs)[2], std::ptrdiff_t first,
+                                         std::ptrdiff_t last) noexcept
 {
     OnePole pre1 (chain.pre1), pre2 (chain.pre2), dc (chain.dc);
+    EnvelopePair envelope (envelopes);
     SectionPair early { SectionPair::join (chain.s1[0], chain.s1[1]), SectionPair::join (chain.s2[0], chain.s2[1]) };
     SectionPair late { SectionPair::join (chain.s1[2], chain.s1[3]), SectionPair::join (chain.s2[2], chain.s2[3]) };
     const __m256d guard = _mm256_set1_pd (chain.guard);
@@ -124,8 +128,11 @@ void tessaline::wide::runAntiAliasChain (AntiAliasChain& chain, const AntiAliasC
         storePair (stage[4][j2], out23);
         const __m128 last3 = _mm_movehl_ps (out23, out23);
         storePair (written[j3], _mm_sub_ps (last3, dc.lowpass (last3)));
+
+        envelope.step (loadPair (envelopeInputs[i]));
     }
 
+    envelope.store (envelopes);
     pre1.store (chain.pre1);
     pre2.store (chain.pre2);
     dc.store (chain.dc);
@@ -195,7 +202,8 @@ void tessaline::wide::shapeReads (const ShapeConstants& k, const float (*fracs)[
 const bool tessaline::wide::kernelsCompiled = false;
 
 void tessaline::wide::runAntiAliasChain (AntiAliasChain&, const AntiAliasCoefficients*, const std::uint8_t*, const float (*)[2],
-                                         float (*)[antiAliasChunkLength][2], float (*)[2], std::ptrdiff_t, std::ptrdiff_t) noexcept
+                                         float (*)[antiAliasChunkLength][2], float (*)[2], EnvelopeLanes&, const float (*)[2],
+                                         std::ptrdiff_t, std::ptrdiff_t) noexcept
 {
 }
 

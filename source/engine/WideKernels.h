@@ -58,6 +58,15 @@ struct AntiAliasChain
     double guard;   // numerics::svfDenormalGuard
 };
 
+/** The two voices' input-stage level envelopes (Zem_InputStage's envelope,
+    attackCoeff and releaseCoeff), lane a then lane b. The write chain follows them
+    alongside its own filters: their recurrence is independent of the chain's and
+    shorter, so it costs no time there. */
+struct EnvelopeLanes
+{
+    float envelope[2], attack[2], release[2];
+};
+
 /** a1, a2, a3 of the four sections, per lane. */
 struct AntiAliasCoefficients
 {
@@ -69,9 +78,11 @@ struct AntiAliasCoefficients
     i - 1, section k on i - 2 - k and the DC tracker with section 3. `stage` holds
     each stage's outputs (stage 0, 1: the pre-filters; k + 2: section k) by sample,
     setOf each sample's coefficient set. Sections 0 and 1, and 2 and 3, share one
-    256-bit vector (lane a, lane b of each). */
+    256-bit vector (lane a, lane b of each). Iteration i also steps the envelopes
+    with envelopeInputs[i]. */
 void runAntiAliasChain (AntiAliasChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
                         const float (*feeds)[2], float (*stage)[antiAliasChunkLength][2], float (*written)[2],
-                        std::ptrdiff_t first, std::ptrdiff_t last) noexcept;
+                        EnvelopeLanes& envelopes, const float (*envelopeInputs)[2], std::ptrdiff_t first,
+                        std::ptrdiff_t last) noexcept;
 
 } // namespace tessaline::wide
