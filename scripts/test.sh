@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a Debug build with GCC (unit, GUI and
-# plug-in host tests, under a virtual display) and the benchmarks' build.
+# plug-in host tests, under a virtual display) and the benchmarks' build, then
+# clang builds with AddressSanitizer/UBSan (unit and fuzz tests) and with
+# ThreadSanitizer (unit and GUI tests).
 # Every test process gets its own temporary HOME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,4 +33,17 @@ cmake --build "$ASAN_DIR" --parallel "$JOBS" --target tessaline_sanitizer_target
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     cd "$ASAN_DIR"
     xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure --parallel "$JOBS" --timeout 900 -L '^(unit|fuzz)$'
+)
+
+# ThreadSanitizer pass: clang, unit and GUI tests.
+TSAN_DIR=${TSAN_BUILD_DIR:-build/tsan}
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Debug \
+    -DTESSALINE_SANITIZE=thread -DTESSALINE_BUILD_BENCHMARKS=OFF
+cmake --build "$TSAN_DIR" --parallel "$JOBS" --target tessaline_thread_sanitizer_targets
+(
+    export HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/.local/share" XDG_CONFIG_HOME="$TEST_HOME/.config"
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    cd "$TSAN_DIR"
+    # One test at a time: the GUI tests wait on real timers, which the sanitizer slows.
+    xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure --timeout 900 -L '^(unit|gui)$'
 )
