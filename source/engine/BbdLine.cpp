@@ -273,15 +273,13 @@ void Zem_BbdLine::updateDelaysPair (Zem_BbdLine& la, Zem_BbdLine& lb, const floa
 {
     // Lanes: line a, line b of sample i, then of sample i + 1. Everything here
     // depends on the request alone; the delay smoother steps in readStepsPair.
-    const auto twice = [] (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); };
     const __m128 minDelay = _mm_set1_ps (0.1f);
     const __m128 maxDelay = twice (la.maxDelayMs, lb.maxDelayMs);
     const __m128 twiceStages = twice ((float) (2 * la.stages), (float) (2 * lb.stages));
     const __m128 invRate = twice (la.invSampleRate, lb.invSampleRate);
     const __m128d rate = pairOf (la.sampleRate, lb.sampleRate);
     const __m128 halfBase = _mm_mul_ps (twice (la.filterBaseHz, lb.filterBaseHz), _mm_set1_ps (0.5f));
-    const __m128 rdLanes = _mm_castsi128_ps (_mm_setr_epi32 (la.isRd5106a ? -1 : 0, lb.isRd5106a ? -1 : 0,
-                                                              la.isRd5106a ? -1 : 0, lb.isRd5106a ? -1 : 0));
+    const __m128 rdLanes = twiceMask (la.isRd5106a, lb.isRd5106a);
     const __m128 ceiling = twice (la.ceiling, lb.ceiling);
     const __m128 one = _mm_set1_ps (1.0f);
 
@@ -410,11 +408,6 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     }
 
     // Lanes: line a, line b of sample i, then of sample i + 1.
-    const auto twice = [] (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); };
-    const auto twiceMask = [] (bool a, bool b) noexcept
-    {
-        return _mm_castsi128_ps (_mm_setr_epi32 (a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0));
-    };
     const __m128 L = twice ((float) la.levels, (float) lb.levels);
     // Dividing by a power of two is multiplying by its reciprocal, which is exact:
     // the same correctly rounded quotient, one multiplication instead of a division.

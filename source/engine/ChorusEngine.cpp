@@ -325,11 +325,6 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
 
     {
         // Lanes: voice a, voice b of sample i, then of sample i + 1.
-        const auto twice = [] (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); };
-        const auto twiceMask = [] (bool a, bool b) noexcept
-        {
-            return _mm_castsi128_ps (_mm_setr_epi32 (a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0));
-        };
         const auto rangeOf = [] (const Zem_ChorusVoice& v) noexcept
         {
             return v.vibratoMode ? Zem_ChorusVoice::vibratoRangeMs : Zem_ChorusVoice::chorusRangeMs;
@@ -382,9 +377,9 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     OnePolePair dcBlock (st0.dcBlock, st1.dcBlock), bandLimit (st0.bandLimit, st1.bandLimit);
     OnePolePair dryHigh1 (st0.dryHigh1, st1.dryHigh1), dryHigh2 (st0.dryHigh2, st1.dryHigh2);
 
-    // The filters are a chain of recurrences. Each runs one sample
-    // behind the one before it, so the steps of one iteration are independent and
-    // the chain's latency is paid once per sample rather than summed.
+    // The filters are a chain of recurrences. Each runs one sample behind the one
+    // before it, so the steps of one iteration are independent and the chain's
+    // latency is paid once per sample rather than summed.
     alignas (16) float railedValues[sliceLength][2], highpassed[sliceLength][2];
     const auto count = (std::ptrdiff_t) n;
     for (std::ptrdiff_t i = 0; i < count + 3; ++i)

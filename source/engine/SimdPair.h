@@ -25,6 +25,16 @@ inline double lane1 (__m128d v) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd
 inline __m128 loadPair (const float* p) noexcept { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); }
 inline void storePair (float* p, __m128 v) noexcept { _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (v)); }
 
+/** Lanes a, b, a, b: one value per voice (or line) for passes that take two
+    samples per vector. */
+inline __m128 twice (float a, float b) noexcept { return _mm_setr_ps (a, b, a, b); }
+
+/** The lane mask of twice: all bits set where the flag is. */
+inline __m128 twiceMask (bool a, bool b) noexcept
+{
+    return _mm_castsi128_ps (_mm_setr_epi32 (a ? -1 : 0, b ? -1 : 0, a ? -1 : 0, b ? -1 : 0));
+}
+
 /** mask ? a : b, lane by lane. */
 inline __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
 {

@@ -14,7 +14,6 @@
 
 namespace
 {
-
 QuorvitAudioProcessor& processor()
 {
     static auto* instance = new QuorvitAudioProcessor();

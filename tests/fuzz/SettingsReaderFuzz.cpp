@@ -17,7 +17,6 @@
 
 namespace
 {
-
 bool sameFields (const PluginSettings& a, const PluginSettings& b)
 {
     return a.presetsPath == b.presetsPath && a.samplesPath == b.samplesPath && a.settingsPath == b.settingsPath
