@@ -67,14 +67,14 @@ void Zem_QuadratureOsc::renderTablePair (Zem_QuadratureOsc& a, Zem_QuadratureOsc
     // the table length (once a cycle) is handed to the scalar step, which also
     // draws the random values, and the lanes are reloaded.
     const auto phasesOf = [&] () noexcept { return _mm_setr_ps (a.phase, b.phase, idleA.phase, idleB.phase); };
-    const auto keepPhases = [&] (__m128 lanes) noexcept
+    const auto keepPhases = [&] (__m128 phases) noexcept
     {
-        alignas (16) float phase[4];
-        _mm_store_ps (phase, lanes);
-        a.phase = phase[0];
-        b.phase = phase[1];
-        idleA.phase = phase[2];
-        idleB.phase = phase[3];
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, phases);
+        a.phase = lanes[0];
+        b.phase = lanes[1];
+        idleA.phase = lanes[2];
+        idleB.phase = lanes[3];
     };
     const __m128 increments = _mm_setr_ps (a.increment, b.increment, idleA.increment, idleB.increment);
     __m128 phases = phasesOf();
