@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The one list of Debian packages Tessaline needs to build, test and install.
+# The one list of Debian packages Tessaline needs to build, test and install
+# (scripts/deps.sh --test adds what only the test command needs).
 # As root it installs them with apt-get; otherwise it prints the exact line to run
 # and fails when something is missing.
 set -euo pipefail
@@ -12,6 +13,12 @@ PACKAGES=(
     clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils libx11-dev
 )
+
+# With --test: what the test command needs beyond the build. Other plug-ins, as a
+# musician's machine has them: the host tests must find ours among them.
+if [ "${1:-}" = "--test" ]; then
+    PACKAGES+=(calf-plugins guitarix-lv2)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh --test
 
 JOBS=$(nproc)
 BUILD_DIR=${BUILD_DIR:-build/debug}

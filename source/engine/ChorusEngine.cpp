@@ -549,7 +549,7 @@ void Zem_ChorusEngine::processOutputStage (float* const* output, const float* co
     const float latency = hqActive ? getOversamplerLatency() : 0.0f;
 
     // In chunks: the shared Mix and Power ramps first, then the dry line of each
-    // channel (read before write, as sample by sample), then the blend, four
+    // channel (write, then read), then the blend, four
     // samples per vector with the same operations per sample.
     constexpr int chunkLength = 64;
     alignas (16) float mixes[chunkLength], powers[chunkLength], delayed[chunkLength];
@@ -567,10 +567,12 @@ void Zem_ChorusEngine::processOutputStage (float* const* output, const float* co
             const float* d = input;
             if (delayedDry)
             {
+                // Written first, so the untouched input is delayed by exactly the
+                // oversampler's latency and lines up with the engine path.
                 for (int i = 0; i < n; ++i)
                 {
-                    delayed[i] = line.read (latency);
                     line.write (input[i]);
+                    delayed[i] = line.read (latency);
                 }
                 d = delayed;
             }

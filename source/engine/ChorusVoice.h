@@ -150,7 +150,8 @@ struct Zem_FractionalDelay
         writeIndex = 0;
     }
 
-    /** Reads before the write of the same sample: the effective delay is L + 1. */
+    /** The sample written latency samples ago, interpolated between neighbours.
+        After write(x), read (L) gives x delayed by exactly L samples (L >= 0). */
     float read (float latency) const noexcept
     {
         float pos = (float) writeIndex - latency;

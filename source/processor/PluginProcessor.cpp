@@ -4,7 +4,9 @@
 
 using namespace tessaline;
 
-QuorvitAudioProcessor::QuorvitAudioProcessor()
+QuorvitAudioProcessor::QuorvitAudioProcessor() : QuorvitAudioProcessor (StartOptions {}) {}
+
+QuorvitAudioProcessor::QuorvitAudioProcessor (StartOptions options)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -31,7 +33,10 @@ QuorvitAudioProcessor::QuorvitAudioProcessor()
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
     loadSettingsAndStartupPreset();
-    startNewsfeed();
+    if (options.startNewsfeed)
+        startNewsfeed();
+    else
+        newsfeedEnabled = false;
 }
 
 QuorvitAudioProcessor::~QuorvitAudioProcessor() = default;
@@ -137,26 +142,17 @@ void QuorvitAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     maximumBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     engine.allocate (sampleRate, maximumBlockSize);
 
-    if (firstPreparePending.load())
+    // Parameter values are left as they are: the constructor set the defaults (or the
+    // start-up preset), and a host may have pushed its own values or restored a state
+    // since. Notifying the host here is harmful too: called off the message thread,
+    // the VST3 wrapper holds the notifications back until the first audio callback,
+    // and a host that restores its state after activating then applies those stale
+    // values over the restored ones.
+    if (firstPreparePending.load() || sampleRate != lastSampleRate)
     {
         setupEngineForSampleRate (sampleRate);
-
-        const bool keepValues = stateLoadedBeforeFirstPrepare.load();
-        for (auto* parameter : parameters)
-            parameter->setValueNotifyingHost (keepValues ? parameter->getValue() : parameter->getDefaultValue());
-
+        markParametersChanged();
         firstPreparePending.store (false);
-    }
-    else if (sampleRate != lastSampleRate)
-    {
-        std::array<float, numParameters> saved {};
-        for (size_t i = 0; i < parameters.size(); ++i)
-            saved[i] = parameters[i]->getValue();
-
-        setupEngineForSampleRate (sampleRate);
-
-        for (size_t i = 0; i < parameters.size(); ++i)
-            parameters[i]->setValueNotifyingHost (saved[i]);
     }
 }
 

@@ -22,7 +22,15 @@
 class QuorvitAudioProcessor : public juce::AudioProcessor
 {
 public:
+    /** What a processor starts besides its audio path. A host's instance starts
+        everything; an offline tool needs no news download. */
+    struct StartOptions
+    {
+        bool startNewsfeed = true;
+    };
+
     QuorvitAudioProcessor();
+    explicit QuorvitAudioProcessor (StartOptions options);
     ~QuorvitAudioProcessor() override;
 
     //==============================================================================
@@ -65,8 +73,9 @@ public:
     /** Applies a state document. Message or host thread. */
     void applyStateDocument (const juce::XmlElement& element);
     /** Parses a preset file and applies it when its root is a state document;
-        anything else does nothing. Message thread. */
-    void loadPresetFile (const juce::File& file);
+        anything else changes nothing. Returns whether the document was applied.
+        Message thread. */
+    bool loadPresetFile (const juce::File& file);
 
     //==============================================================================
     // Parameters
@@ -109,7 +118,6 @@ public:
     int getLoadedVersionMajor() const noexcept { return loadedVersionMajor.load(); }
     int getLoadedVersionMinor() const noexcept { return loadedVersionMinor.load(); }
     int getLoadedVersionRevision() const noexcept { return loadedVersionRevision.load(); }
-    bool isFirstPreparePending() const noexcept { return firstPreparePending.load(); }
 
     //==============================================================================
     // Engine state read by the editor (any thread) and by tools and tests.

@@ -74,7 +74,8 @@ void QuorvitAudioProcessor::writeStateDocument (juce::XmlElement& element)
             element.setAttribute (keyFor (*parameter), (double) parameter->getValue());
     }
 
-    if (! savingPresetFile.load() && ! stateLoadedBeforeFirstPrepare.load())
+    // Host-only attributes go into every host state and into no preset file.
+    if (! savingPresetFile.load())
     {
         element.setAttribute ("newCurrentWidth", getEditorWidth());
         element.setAttribute ("newCurrentHeight", getEditorHeight());
@@ -86,7 +87,8 @@ void QuorvitAudioProcessor::applyStateDocument (const juce::XmlElement& element)
 {
     stateLoadedBeforeFirstPrepare.store (firstPreparePending.load());
 
-    if (! element.hasTagName (stateTag))
+    // Exact comparison: JUCE's hasTagName ignores case.
+    if (element.getTagName() != stateTag)
         return;
 
     setCurrentPresetName (element.getStringAttribute ("presetName"));
@@ -133,14 +135,17 @@ void QuorvitAudioProcessor::applyStateDocument (const juce::XmlElement& element)
     }
 }
 
-void QuorvitAudioProcessor::loadPresetFile (const juce::File& file)
+bool QuorvitAudioProcessor::loadPresetFile (const juce::File& file)
 {
     // Bounded in size and refused with a DTD: a preset is a few hundred bytes of
     // attributes, and anything else placed in the presets folder must not hang,
     // exhaust memory or reach other files.
-    if (auto xml = tessaline::parseStoredXmlFile (file))
-        if (xml->hasTagName (stateTag))
-            applyStateDocument (*xml);
+    const auto xml = tessaline::parseStoredXmlFile (file);
+    if (xml == nullptr || xml->getTagName() != stateTag)
+        return false;
+
+    applyStateDocument (*xml);
+    return true;
 }
 
 void QuorvitAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

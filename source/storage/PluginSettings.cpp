@@ -50,12 +50,13 @@ void PluginSettings::loadSettings (int attempt)
         // product is neither read nor rewritten: the defaults stay in force.
         if (auto root = parseStoredXmlFile (settingsFile))
         {
-            if (root->hasTagName (rootTag))
+            // Tag names compare exactly (JUCE's hasTagName ignores case).
+            if (root->getTagName() == rootTag)
             {
                 if (root->getStringAttribute ("pluginName") == productName)
                     readFrom (*root);
             }
-            else if (root->hasTagName (olderRootTag))
+            else if (root->getTagName() == olderRootTag)
             {
                 // The older format is replaced by a fresh file with the defaults.
                 // One retry only: a file that reappears must not loop.

@@ -37,10 +37,30 @@ std::vector<PresetMenuEntry> PresetLibrary::rescanPresets (const juce::File& fol
     return std::move (scan.menu);
 }
 
+void PresetLibrary::show (const juce::String& text)
+{
+    shownText = text;
+    display.showPresetText (text);
+}
+
+juce::String PresetLibrary::selectedText() const
+{
+    if (! juce::isPositiveAndBelow (selectedPresetIndex, getPresetCount()) && unlistedPresetName.isNotEmpty())
+        return unlistedPresetName;
+    return presetNameAt (selectedPresetIndex);
+}
+
 void PresetLibrary::selectPreset (int index)
 {
     selectedPresetIndex = index;
-    display.showPresetText (presetNameAt (index));
+    unlistedPresetName.clear();
+
+    // Loading follows the entry, not its text: two neighbouring presets may share a
+    // name, and the box reports no change for a text it already shows.
+    const auto text = presetNameAt (index);
+    if (text == shownText)
+        display.reportChangeLater();
+    show (text);
 }
 
 void PresetLibrary::handleMenuResult (int result)
@@ -103,9 +123,34 @@ void PresetLibrary::savePresetAs()
     juce::WeakReference<PresetLibrary> weakThis (this);
     dialogs.chooseFileToSave (saveDialogTitle, startLocation, presetFilePattern, [weakThis] (const juce::File& chosen)
     {
-        if (auto* self = weakThis.get())
-            if (chosen != juce::File())
-                self->writePresetTo (chosen);
+        auto* self = weakThis.get();
+        if (self == nullptr || chosen == juce::File())
+            return;
+
+        // Only ".svp" files are listed, and some save dialogs return the typed name
+        // as it is. The dialog's overwrite warning was about the name without the
+        // extension, so replacing an existing file is asked here.
+        if (chosen.getFileName().endsWithIgnoreCase (tessaline::presetFileExtension))
+        {
+            self->writePresetTo (chosen);
+            return;
+        }
+
+        const auto target = chosen.getSiblingFile (chosen.getFileName() + tessaline::presetFileExtension);
+        if (! target.exists())
+        {
+            self->writePresetTo (target);
+            return;
+        }
+
+        self->dialogs.confirm (saveDialogTitle,
+                               "\"" + target.getFileName() + "\" already exists. Do you want to replace it?",
+                               [weakThis, target] (bool confirmed)
+                               {
+                                   if (auto* library = weakThis.get())
+                                       if (confirmed)
+                                           library->writePresetTo (target);
+                               });
     });
 }
 
@@ -135,17 +180,25 @@ void PresetLibrary::writePresetTo (const juce::File& file)
     rescanPresets (getPresetsFolder());
 
     // The entry of the file just written; failing that the first of the same
-    // name; failing that (saved outside the tree) entry 1. The processor's index
-    // is set first, so the box's change loads nothing over the sound just saved.
+    // name. The processor's index is set first, so the box's change loads nothing
+    // over the sound just saved.
     int index = presetPaths.indexOf (file.getFullPathName());
     if (index < 0)
         index = presetNames.indexOf (name);
-    if (index < 0)
-        index = 1;
 
-    processor.setCurrentPresetIndex ((float) index);
     displayedPresetName = name;
-    selectPreset (index);
+    if (index >= 0)
+    {
+        processor.setCurrentPresetIndex ((float) index);
+        selectPreset (index);
+        return;
+    }
+
+    // Saved outside the tree: no entry to select, but the box names the sound.
+    processor.setCurrentPresetIndex (-1.0f);
+    selectedPresetIndex = -1;
+    unlistedPresetName = name;
+    show (name);
 }
 
 void PresetLibrary::deleteCurrentPreset()
@@ -219,7 +272,7 @@ void PresetLibrary::markPresetModified()
 void PresetLibrary::showModified (bool on)
 {
     showsModified = on;
-    display.showPresetText (presetNameAt (selectedPresetIndex) + (on ? "*" : ""));
+    show (selectedText() + (on ? "*" : ""));
 }
 
 void PresetLibrary::syncPresetDisplay()

@@ -28,6 +28,10 @@ public:
         /** Sets the box's text. When it differs from the text shown, the box later
             (asynchronously) reports a change, which must call onPresetChosen(). */
         virtual void showPresetText (const juce::String& text) = 0;
+
+        /** Reports a change later, as a changed text would, although the text stays:
+            the selection moved to another entry of the same name. */
+        virtual void reportChangeLater() = 0;
     };
 
     PresetLibrary (QuorvitAudioProcessor&, Display&, PresetDialogs&);
@@ -52,7 +56,8 @@ public:
     const juce::String& getDisplayedPresetName() const noexcept { return displayedPresetName; }
 
     /** selectedPresetIndex := index and the box shows that entry's name (empty
-        outside the list). The box's change notification then loads it. */
+        outside the list). The box's change notification then loads it, also when
+        the entry's name equals the text shown. */
     void selectPreset (int index);
 
     //==============================================================================
@@ -65,8 +70,9 @@ public:
     void onPresetChosen();
     void selectPreviousPreset();
     void selectNextPreset();
-    /** Asks for a file, writes the current state there as a preset, then lists the
-        tree again and shows the saved preset. */
+    /** Asks for a file, writes the current state there as a preset (adding ".svp"
+        when the name lacks it, after asking before replacing a file of that name),
+        then lists the tree again and shows the saved preset. */
     void savePresetAs();
     /** After confirmation, deletes the selected preset's file and selects the entry before it. */
     void deleteCurrentPreset();
@@ -93,6 +99,10 @@ public:
 
 private:
     void writePresetTo (const juce::File& file);
+    void show (const juce::String& text);
+    /** The box's text for the selected entry: its name, or the name of a preset saved
+        outside the tree, which has no entry. */
+    juce::String selectedText() const;
     int previousIndexFrom (int index) const noexcept;
     juce::String presetNameAt (int index) const { return presetNames[index]; } // empty outside
     juce::File presetFileAt (int index) const;
@@ -107,6 +117,8 @@ private:
     juce::StringArray presetPaths, presetNames;
     bool showsModified = false;
     juce::String displayedPresetName;
+    juce::String unlistedPresetName;
+    juce::String shownText;
     juce::Random random;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetLibrary)

@@ -54,6 +54,15 @@ void Zem_PresetMenu::showPresetText (const juce::String& text)
     setText (text, juce::sendNotificationAsync);
 }
 
+void Zem_PresetMenu::reportChangeLater()
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<Zem_PresetMenu> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->library.onPresetChosen();
+    });
+}
+
 juce::PopupMenu Zem_PresetMenu::createPresetMenu()
 {
     juce::PopupMenu menu;

@@ -41,6 +41,7 @@ public:
 
 private:
     void showPresetText (const juce::String& text) override;
+    void reportChangeLater() override;
 
     std::unique_ptr<PresetDialogs> dialogs;
     PresetLibrary library;

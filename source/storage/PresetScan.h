@@ -36,9 +36,12 @@ constexpr const char* startupPresetName = "00 - INIT";
 
 /** Lists the tree below folder depth first: in each folder the files and
     sub-folders together in natural order of their full paths (case ignored, digit
-    runs by value), every sub-folder as a sub-menu (also when empty), every ".svp"
-    file (any case) as an item; other files are ignored. The preset at
-    selectedIndex is ticked. A folder reached twice (through a link) is listed once.
+    runs by value), every sub-folder that holds a preset at any depth as a
+    sub-menu, every ".svp" file (any case) as an item; other files are ignored. The
+    preset at selectedIndex is ticked. Each folder is listed once, where it really
+    is: a link to a folder inside the tree is skipped, a link out of it is
+    followed. The walk is bounded in depth, entries and time, so a link to a huge
+    folder costs a fraction of a second and shows nothing that holds no presets.
     Message thread; touches the disk, nothing is cached. */
 PresetScan scanPresetTree (const juce::File& folder, int selectedIndex);
 

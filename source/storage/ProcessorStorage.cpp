@@ -12,7 +12,6 @@ void QuorvitAudioProcessor::loadSettingsAndStartupPreset()
     if (startupPreset == juce::File())
         return;
 
-    // firstPreparePending is still set, so the first prepareToPlay keeps these values.
     settings->startupPresetFile = startupPreset.getFullPathName();
     loadPresetFile (startupPreset);
 }

@@ -1,9 +1,16 @@
 #include "storage/StorageFiles.h"
 #include "processor/Utf8.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace tessaline
 {
@@ -119,19 +126,81 @@ std::unique_ptr<juce::XmlElement> parseStoredXmlText (const juce::String& text)
     return document.getDocumentElement();
 }
 
+bool isRegularFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
+namespace
+{
+/** Reads at most maxBytes bytes of a regular file. A FIFO, device or socket in a
+    file's place is refused without waiting: opening a FIFO for reading blocks
+    until a writer appears, and a device may never end. */
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes)
+{
+   #if JUCE_WINDOWS
+    juce::FileInputStream in (file);
+    if (! isRegularFile (file) || ! in.openedOk())
+        return std::nullopt;
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxBytes);
+    return data;
+   #else
+    if (! isRegularFile (file))
+        return std::nullopt;
+
+    // Non-blocking, and checked again on the open descriptor: the path may have
+    // been swapped for something else since the first look.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+
+    struct stat info {};
+    juce::MemoryBlock data;
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+    if (ok)
+    {
+        data.setSize (maxBytes);
+        size_t total = 0;
+        while (total < maxBytes)
+        {
+            const auto got = ::read (fd, static_cast<char*> (data.getData()) + total, maxBytes - total);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                ok = false;
+            if (got <= 0)
+                break;
+            total += (size_t) got;
+        }
+        data.setSize (total);
+    }
+    ::close (fd);
+
+    if (! ok)
+        return std::nullopt;
+    return data;
+   #endif
+}
+} // namespace
+
 std::optional<juce::String> readStoredTextFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (file == juce::File() || ! file.existsAsFile())
-        return std::nullopt;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-
     // The size is checked on what is read, not on what was listed: the file may
     // change between the two.
-    juce::MemoryBlock data;
-    const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) (maxBytes + 1));
+    const auto read = readRegularFile (file, (size_t) maxBytes + 1);
+    if (! read.has_value())
+        return std::nullopt;
+
+    const auto& data = *read;
+    const auto bytesRead = data.getSize();
     if (bytesRead == 0 || (juce::int64) bytesRead > maxBytes)
         return std::nullopt;
 

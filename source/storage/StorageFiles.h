@@ -25,7 +25,13 @@ juce::File fileForStoredPath (const juce::String& path);
     anything bigger is not one of ours and is treated like a file that does not parse. */
 constexpr juce::int64 maxStoredXmlFileBytes = 256 * 1024;
 
-/** A stored text file's contents, or nothing when the file is missing, unreadable,
+/** True when the path names a regular file (links followed); false for folders,
+    FIFOs, devices and sockets, which no stored-file reader may open. Does not open
+    anything. */
+bool isRegularFile (const juce::File& file);
+
+/** A stored text file's contents, or nothing when the file is missing, not a
+    regular file (a FIFO there is refused without blocking), unreadable,
     empty, larger than maxBytes or not UTF-8 (a byte-order mark is skipped; the text
     ends at the first zero byte). Reads at most maxBytes + 1 bytes. */
 std::optional<juce::String> readStoredTextFile (const juce::File& file, juce::int64 maxBytes);

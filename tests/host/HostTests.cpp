@@ -66,10 +66,12 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format)
     }
 
     juce::LV2PluginFormat lv2;
-    // JUCE's LV2 hosting ignores LV2_PATH: search the bundle's folder explicitly.
+    // JUCE's LV2 hosting ignores LV2_PATH: search the bundle's folder explicitly. The
+    // search answers with every LV2 plug-in on the machine, so ours is picked by URI.
     for (const auto& id : lv2.searchPathsForPlugins (juce::FileSearchPath (artefacts.getChildFile ("LV2").getFullPathName()), false, false))
-        lv2.findAllTypesForFile (types, id);
-    if (types.isEmpty())
+        if (id == TESSALINE_LV2_URI)
+            lv2.findAllTypesForFile (types, id);
+    if (types.size() != 1)
         return {};
     return lv2.createInstanceFromDescription (*types[0], 44100.0, 512, error);
 }

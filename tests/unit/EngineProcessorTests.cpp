@@ -193,10 +193,11 @@ TEST (EngineProcessor, HqPowerOffDelaysTheInputByTheFractionalLatency)
     QuorvitAudioProcessor p;
     const auto out = render (p, impulse, { { HQ, 1.0f }, { POWER, 0.0f } });
 
-    // read(L) before write: the delay is L + 1, split between two neighbours (the
-    // read position is a single-precision value, hence the tolerance).
+    // Exactly the oversampler's latency, the delay of the engine path, split
+    // between two neighbours (the read position is a single-precision value,
+    // hence the tolerance).
     const float latency = p.getEngineForTesting().getOversamplerLatency();
-    const float delay = latency + 1.0f;
+    const float delay = latency;
     const int whole = (int) std::floor (delay);
     const float frac = delay - (float) whole;
     EXPECT_NEAR (out.left[at + (size_t) whole], 1.0f - frac, 1.0e-4f);

@@ -28,6 +28,8 @@ struct FakeBox : PresetLibrary::Display
         }
     }
 
+    void reportChangeLater() override { changePending = true; }
+
     void deliver()
     {
         if (std::exchange (changePending, false) && library != nullptr)
@@ -149,11 +151,9 @@ TEST_F (PresetLibraryTest, MenuMirrorsTheTreeInNaturalOrder)
 
     const auto menu = tessaline::scanPresetTree (presetsFolder(), 1);
 
-    // Folders and files mixed, no folders-first rule; empty folders still listed.
+    // Folders and files mixed, no folders-first rule; folders without presets left out.
     const juce::StringArray expected {
         "1 B loose",
-        "[C folder]",
-        "[Empty]",
         "[Factory]",
         "  2 00 - INIT *",
         "  3 Lush",
@@ -170,13 +170,25 @@ TEST_F (PresetLibraryTest, MenuMirrorsTheTreeInNaturalOrder)
     EXPECT_EQ (menu.paths[4], preset ("User/A.SVP").getFullPathName());
 }
 
-TEST_F (PresetLibraryTest, ALinkLoopIsListedOnce)
+// Each folder is listed once, where it really is; links out of the tree are
+// followed, and a link to a huge folder adds nothing that holds no presets.
+TEST_F (PresetLibraryTest, LinkedFoldersAreListedOnceWhereTheyAre)
 {
     writePreset (preset ("Loop/One.svp"), 0.5f);
     ASSERT_TRUE (preset ("Loop").createSymbolicLink (preset ("Loop/Again"), true));
+    ASSERT_TRUE (preset ("Loop").createSymbolicLink (preset ("A link to Loop"), true));
+    ASSERT_TRUE (presetsFolder().createSymbolicLink (preset ("Z link to the root"), true));
+
+    const auto shared = storageRoot().getChildFile ("Shared bank");
+    writePreset (shared.getChildFile ("Two.svp"), 0.5f);
+    ASSERT_TRUE (shared.createSymbolicLink (preset ("Shared"), true));
+
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (preset ("Everything"), true));
+    ASSERT_TRUE (juce::File ("/usr").createSymbolicLink (preset ("Usr"), true));
 
     const auto scan = tessaline::scanPresetTree (presetsFolder(), 0);
-    EXPECT_EQ (scan.names, juce::StringArray ("One"));
+    EXPECT_EQ (describe (scan.menu).joinIntoString ("\n"), "[Loop]\n  1 One *\n[Shared]\n  2 Two");
+    EXPECT_EQ (scan.paths, juce::StringArray (preset ("Loop/One.svp").getFullPathName(), preset ("Shared/Two.svp").getFullPathName()));
 }
 
 TEST_F (PresetLibraryTest, MissingOrEmptyFolderGivesAnEmptyList)
@@ -377,9 +389,82 @@ TEST_F (PresetLibraryTest, SavingOutsideTheTreeKeepsTheSound)
     box.deliver();
 
     EXPECT_TRUE (outside.existsAsFile());
-    EXPECT_EQ (library->getSelectedPresetIndex(), 1);
-    EXPECT_EQ (box.text, "B");
+    EXPECT_EQ (box.text, "Outside") << "the box names the sound just saved, though it has no entry";
     EXPECT_EQ (mix(), 0.3f);
+    EXPECT_EQ (processor->getCurrentPresetName(), "Outside");
+
+    library->markPresetModified();
+    EXPECT_EQ (box.text, "Outside*");
+    box.deliver();
+    EXPECT_EQ (mix(), 0.3f);
+
+    library->selectNextPreset();
+    box.deliver();
+    EXPECT_EQ (box.text, "A");
+    EXPECT_FLOAT_EQ (mix(), 0.9f);
+}
+
+// Some save dialogs return the typed name as it is: the preset still lands where
+// the menu lists it, and an existing file of the completed name is only replaced
+// after asking.
+TEST_F (PresetLibraryTest, SaveAddsTheMissingExtension)
+{
+    writePreset (preset ("User/Taken.svp"), 0.9f);
+    open();
+    setMix (0.3f);
+
+    library->savePresetAs();
+    dialogs.answerSave (preset ("User/MySound"));
+    box.deliver();
+    EXPECT_TRUE (preset ("User/MySound.svp").existsAsFile());
+    EXPECT_FALSE (preset ("User/MySound").exists());
+    EXPECT_EQ (box.text, "MySound");
+    EXPECT_EQ (library->getPresetNames()[library->getSelectedPresetIndex()], "MySound");
+
+    const auto takenBefore = bytesOf (preset ("User/Taken.svp"));
+    library->savePresetAs();
+    dialogs.answerSave (preset ("User/Taken"));
+    ASSERT_EQ (dialogs.questions.size(), 1u);
+    EXPECT_TRUE (dialogs.questions.front().message.contains ("Taken.svp"));
+    dialogs.answerQuestion (false);
+    EXPECT_EQ (bytesOf (preset ("User/Taken.svp")), takenBefore);
+
+    library->savePresetAs();
+    dialogs.answerSave (preset ("User/Taken"));
+    dialogs.answerQuestion (true);
+    box.deliver();
+    EXPECT_NE (bytesOf (preset ("User/Taken.svp")), takenBefore);
+    EXPECT_EQ (box.text, "Taken");
+    EXPECT_EQ (mix(), 0.3f);
+}
+
+// Neighbours of the same name in different folders: stepping between them shows
+// the same text, and must load the entry all the same.
+TEST_F (PresetLibraryTest, LoadingFollowsTheEntryNotItsText)
+{
+    writePreset (preset ("A/Same.svp"), 0.2f);
+    writePreset (preset ("B/Same.svp"), 0.7f);
+    open();
+
+    library->handleMenuResult (1);
+    box.deliver();
+    EXPECT_FLOAT_EQ (mix(), 0.2f);
+
+    library->selectNextPreset();
+    box.deliver();
+    EXPECT_EQ (box.text, "Same");
+    EXPECT_FLOAT_EQ (mix(), 0.7f);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 1.0f);
+
+    // A knob drag afterwards loads nothing over the sound.
+    setMix (0.5f);
+    library->markPresetModified();
+    box.deliver();
+    EXPECT_FLOAT_EQ (mix(), 0.5f);
+
+    library->selectPreviousPreset();
+    box.deliver();
+    EXPECT_FLOAT_EQ (mix(), 0.2f);
 }
 
 TEST_F (PresetLibraryTest, CancelledOrFailedSaveChangesNothing)

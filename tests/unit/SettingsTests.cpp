@@ -174,6 +174,8 @@ TEST_F (Settings, ReadingRules)
         { "pluginName differs in case", settingsDocument (R"(pluginName="tessaline" presetsPath="/p/")"), false, defaults, 960, false },
         { "no pluginName", settingsDocument (R"(presetsPath="/p/")"), false, defaults, 960, false },
         { "other root tag", settingsDocument (R"(pluginName="Tessaline" presetsPath="/p/")", "Something_Else"), false, defaults, 960, false },
+        { "root tag differs in case", settingsDocument (R"(pluginName="Tessaline" settingsVersion="3" presetsPath="/p/")", juce::String (PluginSettings::rootTag).toLowerCase()), false, defaults, 960, false },
+        { "older root tag differs in case", settingsDocument (R"(pluginName="Tessaline" presetsPath="/p/")", juce::String (PluginSettings::olderRootTag).toUpperCase()), false, defaults, 960, false },
         { "empty file", "", false, defaults, 960, false },
         { "truncated", settingsDocument (R"(pluginName="Tessaline" presetsPath="/p/")").substring (0, 70), false, defaults, 960, false },
         { "not XML", "presetsPath=/p/\nsavedWidth=1\n", false, defaults, 960, false },
@@ -389,5 +391,62 @@ TEST_F (Settings, ProcessorCreatesTheSettingsFileAndAppliesTheStartupPreset)
 
         processor.prepareToPlay (48000.0, 256);
         EXPECT_EQ (processor.getParameter (tessaline::MIX).getValue(), 0.25f) << "the first prepare keeps the preset";
+
+        // The host state of an instance that started from the start-up preset still
+        // carries HQ and the editor size.
+        processor.getParameter (tessaline::HQ).setValueNotifyingHost (1.0f);
+        processor.setEditorSize (933, 800);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+
+        QuorvitAudioProcessor reopened;
+        reopened.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (reopened.getParameter (tessaline::HQ).getValue(), 1.0f);
+        EXPECT_EQ (reopened.getEditorWidth(), 933);
+        EXPECT_EQ (reopened.getParameter (tessaline::MIX).getValue(), 0.25f);
     }
+}
+
+//==============================================================================
+// Opening a FIFO for reading waits for a writer that never comes, and a device may
+// never end: every stored-file reader takes regular files only, without waiting.
+TEST_F (Settings, OnlyRegularFilesAreRead)
+{
+    ASSERT_TRUE (settingsFolder().createDirectory());
+    const auto fifo = settingsFolder().getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto regular = settingsFolder().getChildFile ("regular.txt");
+    writeFile (regular, "text");
+    ASSERT_TRUE (fifo.createSymbolicLink (settingsFolder().getChildFile ("link to fifo"), true));
+    ASSERT_TRUE (regular.createSymbolicLink (settingsFolder().getChildFile ("link to regular"), true));
+
+    const struct { juce::File file; bool read; } cases[] = {
+        { regular, true },
+        { settingsFolder().getChildFile ("link to regular"), true },
+        { fifo, false },
+        { settingsFolder().getChildFile ("link to fifo"), false },
+        { settingsFolder(), false },
+        { juce::File ("/dev/zero"), false },
+        { juce::File ("/dev/null"), false },
+        { settingsFolder().getChildFile ("missing"), false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (tessaline::isRegularFile (c.file), c.read) << c.file.getFullPathName();
+        EXPECT_EQ (tessaline::readStoredTextFile (c.file, 1024).has_value(), c.read) << c.file.getFullPathName();
+    }
+}
+
+TEST_F (Settings, AProcessorStartsWhenItsFilesAreFifos)
+{
+    ASSERT_TRUE (settingsFolder().createDirectory());
+    ASSERT_EQ (::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (presetsFolder().getChildFile ("Factory").createDirectory());
+    ASSERT_EQ (::mkfifo (presetsFolder().getChildFile ("Factory/00 - INIT.svp").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (settingsFolder().getChildFile ("newsfeed.xml").getFullPathName().toRawUTF8(), 0600), 0);
+
+    QuorvitAudioProcessor processor;
+    EXPECT_EQ (processor.getCurrentPresetName(), "");
+    EXPECT_FALSE (processor.loadPresetFile (presetsFolder().getChildFile ("Factory/00 - INIT.svp")));
+    EXPECT_FALSE (tessaline::isRegularFile (settingsFile())) << "left as it was";
 }

@@ -127,43 +127,36 @@ TEST (StateDocument, FirstPrepareKeepsADocumentAppliedBeforeIt)
     EXPECT_FLOAT_EQ (processor.getParameter (MIX).getValue(), 0.25f);
     EXPECT_FLOAT_EQ (processor.getParameter (CHINT).getValue(), 0.125f);
 
-    // Until another document arrives, host-only attributes stay out of saved documents.
-    EXPECT_FALSE (documentText (processor, false).contains ("isHQ"));
-    applyAsPreset (processor, "<Tessaline_Preset/>");
-    EXPECT_FALSE (processor.wasStateLoadedBeforeFirstPrepare());
+    // Host-only attributes go into every host state, whatever was applied before.
     EXPECT_TRUE (documentText (processor, false).contains ("isHQ"));
 }
 
-TEST (StateDocument, FirstPrepareWithoutADocumentResetsToDefaults)
+/** Hosts push their own values (or restore a state) before activating; some
+    restore after activating. Preparing, the first time or at a new rate, must
+    neither change a value nor notify the host of one. */
+TEST (StateDocument, PrepareNeitherResetsNorNotifies)
 {
-    QuorvitAudioProcessor processor;
-    processor.getParameter (MIX).setValue (0.3f);
-    prepare (processor);
-    EXPECT_FLOAT_EQ (processor.getParameter (MIX).getValue(), 1.0f);
-}
-
-TEST (StateDocument, SampleRateChangeKeepsValues)
-{
-    QuorvitAudioProcessor processor;
-    prepare (processor);
-    processor.getParameter (VIBDEP).setValueNotifyingHost (0.9f);
-    processor.getParameter (HQ).setValueNotifyingHost (1.0f);
-    const auto before = valuesOf (processor);
-
     struct Counter : juce::AudioProcessorListener
     {
         int changes = 0;
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    } counter;
+    };
+
+    QuorvitAudioProcessor processor;
+    processor.getParameter (MIX).setValueNotifyingHost (0.3f);
+    processor.getParameter (VIBDEP).setValueNotifyingHost (0.9f);
+    processor.getParameter (HQ).setValueNotifyingHost (1.0f);
+    const auto before = valuesOf (processor);
+
+    Counter counter;
     processor.addListener (&counter);
-
-    processor.prepareToPlay (96000.0, 512);
-    EXPECT_EQ (valuesOf (processor), before);
-    EXPECT_EQ (counter.changes, 17);
-
-    counter.changes = 0;
-    processor.prepareToPlay (96000.0, 128);
+    for (const auto rate : { 44100.0, 44100.0, 96000.0, 48000.0 })
+    {
+        processor.prepareToPlay (rate, 256);
+        EXPECT_EQ (valuesOf (processor), before) << rate;
+        EXPECT_TRUE (processor.haveParametersChanged()) << "the next block pushes every value to the engine";
+    }
     EXPECT_EQ (counter.changes, 0);
     processor.removeListener (&counter);
 }
@@ -331,17 +324,19 @@ TEST (StateDocument, LoadPresetFile)
     EXPECT_FALSE (text.contains ("isHQ"));
 
     processor.getParameter (SPREAD).setValueNotifyingHost (0.1f);
-    processor.loadPresetFile (file);
+    EXPECT_TRUE (processor.loadPresetFile (file));
     EXPECT_FLOAT_EQ (processor.getParameter (SPREAD).getValue(), 0.8f);
 
-    // Missing, empty, corrupt or foreign files change nothing.
+    // Missing, empty, corrupt or foreign files change nothing and report it. The
+    // root tag compares exactly.
     processor.getParameter (SPREAD).setValueNotifyingHost (0.1f);
     folder.getChildFile ("empty.svp").create();
     folder.getChildFile ("corrupt.svp").replaceWithText ("Tessaline_Preset Spread=0.9 <<<");
     folder.getChildFile ("other.svp").replaceWithText ("<Other Spread=\"0.9\"/>");
-    for (auto name : { "missing.svp", "empty.svp", "corrupt.svp", "other.svp" })
+    folder.getChildFile ("lower.svp").replaceWithText ("<tessaline_preset Spread=\"0.9\"/>");
+    for (auto name : { "missing.svp", "empty.svp", "corrupt.svp", "other.svp", "lower.svp" })
     {
-        processor.loadPresetFile (folder.getChildFile (name));
+        EXPECT_FALSE (processor.loadPresetFile (folder.getChildFile (name))) << name;
         EXPECT_FLOAT_EQ (processor.getParameter (SPREAD).getValue(), 0.1f) << name;
     }
     folder.deleteRecursively();
