@@ -12,12 +12,13 @@ PACKAGES=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth x11-utils libx11-dev
+    libjack-jackd2-dev
 )
 
 # With --test: what the test command needs beyond the build. Other plug-ins, as a
 # musician's machine has them: the host tests must find ours among them.
 if [ "${1:-}" = "--test" ]; then
-    PACKAGES+=(calf-plugins guitarix-lv2)
+    PACKAGES+=(calf-plugins guitarix-lv2 jackd2 python3)
 fi
 
 missing=()
