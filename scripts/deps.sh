@@ -18,7 +18,7 @@ PACKAGES=(
 # With --test: what the test command needs beyond the build. Other plug-ins, as a
 # musician's machine has them: the host tests must find ours among them.
 if [ "${1:-}" = "--test" ]; then
-    PACKAGES+=(calf-plugins guitarix-lv2 jackd2 python3)
+    PACKAGES+=(calf-plugins guitarix-lv2 jackd2 python3 ardour)
 fi
 
 missing=()

@@ -154,6 +154,20 @@ void QuorvitAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
         markParametersChanged();
         firstPreparePending.store (false);
     }
+
+    // The LV2 wrapper prepares once, from its instantiate call, right after it has
+    // started listening: the first moment its host can learn the values.
+    reportParameterValuesToLv2Host();
+}
+
+void QuorvitAudioProcessor::reportParameterValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    // The notification alone: the values stay as they are.
+    for (auto* parameter : parameters)
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void QuorvitAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

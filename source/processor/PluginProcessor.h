@@ -171,6 +171,16 @@ private:
     void processOutputStage (juce::AudioBuffer<float>& buffer, int numChannelsToMix) noexcept;
 
     void setupEngineForSampleRate (double sampleRate);
+    /** Under the LV2 wrapper only: reports every parameter's current value to the host.
+        That wrapper sends a host a value (patch:Set, written by its next run call, with
+        the value current then) only for a change notified while it listens, and it
+        starts listening after construction; the defaults, the start-up preset and a
+        restored HQ switch would otherwise never reach the host's controls. No other
+        wrapper gets this: the VST3 one, called off the message thread, holds such
+        notifications back until the first audio callback, and a host that restores
+        its state after activating would then apply these values over the restored
+        ones. Host or message thread; never the audio thread (listener locks). */
+    void reportParameterValuesToLv2Host();
     /** Non-finite input samples become 0 and the rest are limited to
         ±maxInputMagnitude, before the dry copy and the engine see them. */
     static void sanitiseInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;

@@ -181,5 +181,10 @@ void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     if (auto xml = tessaline::parseStoredXmlText (juce::String::fromUTF8 (text, (int) textLength)))
+    {
         applyStateDocument (*xml);
+        // HQ is applied without a notification and locked parameters are skipped:
+        // an LV2 host learns them only from this.
+        reportParameterValuesToLv2Host();
+    }
 }
