@@ -1,8 +1,8 @@
 #include "news/NewsFeedComponent.h"
 #include "news/NewsfeedThread.h"
 #include "editor/Assets.h"
+#include "editor/LinkLauncher.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -76,7 +76,7 @@ void Zem_NewsFeedComponent::newsHelpPopupDisplayComponent::paintContent (juce::G
 Zem_NewsFeedComponent::Zem_NewsFeedComponent (Zem_NewsfeedProcessor& storeToUse, juce::Component& bubbleParentToUse, juce::Colour bellColourToUse)
     : store (storeToUse), bellColour (bellColourToUse), bubbleParent (bubbleParentToUse)
 {
-    openUrl = [] (const juce::String& url) { juce::URL (url).launchInDefaultBrowser(); };
+    openUrl = [] (const juce::String& url) { tessaline::openInBrowser (url); };
     addAndMakeVisible (badge);
 }
 
@@ -159,7 +159,10 @@ void Zem_NewsFeedComponent::timerCallback()
     }
     else if (timerMode == countingMenuSeen)
     {
-        menuSeen = true;
+        // A menu shown before the news were handed over listed none of them: seeing it
+        // must not use up the one save of the read state this bell makes.
+        if (menuListedNews)
+            menuSeen = true;
     }
 
     timerMode = idle;
@@ -182,9 +185,7 @@ juce::PopupMenu Zem_NewsFeedComponent::createNewsMenu() const
         const auto& item = items[position];
         const auto id = (int) position + 1;
 
-        const auto state = std::find_if (readStates.begin(), readStates.end(),
-                                         [&] (const auto& s) { return s.newsID == item.id; });
-        const bool isReadGeneralNews = state != readStates.end() && state->newsRead && ! item.isForThisPlugin;
+        const bool isReadGeneralNews = isMarkedRead (item.id, readStates) && ! item.isForThisPlugin;
 
         if (isReadGeneralNews)
             menu.addColouredItem (id, item.title, juce::Colour (0xFFACACAC), true, false);
@@ -200,6 +201,7 @@ void Zem_NewsFeedComponent::showNewsMenu()
     bubble.reset();
 
     auto menu = createNewsMenu();
+    menuListedNews = newsHandedOver;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (menuItemHeight),
                         [safeThis = juce::Component::SafePointer<Zem_NewsFeedComponent> (this)] (int result)
                         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LinkLauncher.h"
 #include "news/NewsItem.h"
 #include "news/NewsfeedProcessor.h"
 
@@ -13,7 +14,8 @@
     unread items, a "News" help bubble after the pointer has rested on it for 500 ms,
     and on a click a menu of the items; choosing one opens its page in the browser.
     Once the menu has stayed up 2 s with the pointer on the bell, the next refresh
-    step has the store mark everything read.
+    step has the store mark everything read; a menu opened before the news were
+    handed over listed none of them and counts for nothing.
 
     Message thread only. The panel runs refreshStep() from its periodic refresh while
     the news feed is enabled. */
@@ -84,7 +86,8 @@ public:
     bool isMenuSeen() const noexcept { return menuSeen; }
     int getTimerMode() const noexcept { return timerMode; }
 
-    /** Opens a url in the default browser; replaceable so tests can watch it. */
+    /** Opens a url in the default browser (tessaline::openInBrowser: no shell, http and
+        https only); replaceable so tests can watch it. */
     std::function<void (const juce::String&)> openUrl;
 
     static constexpr juce::juce_wchar bellGlyph = 0xF0A2;
@@ -110,6 +113,8 @@ private:
 
     bool newsHandedOver = false;
     bool newsStateSaved = false;
+    /** Whether the menu shown last listed the handed-over news. */
+    bool menuListedNews = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_NewsFeedComponent)
 };

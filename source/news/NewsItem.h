@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <vector>
+
 /** One news item as the news server sent it and the bell lists it. */
 struct Zem_NewsItem
 {
@@ -22,3 +25,12 @@ struct Zem_NewsReadState
     bool newsRead = false;
     bool isForThisPlugin = false;
 };
+
+/** An item is read when a read state with its id is marked read; an id the cache does
+    not know, or knows only as unread, is unread. The badge's count and the menu's grey
+    entries both follow this rule. */
+inline bool isMarkedRead (int newsID, const std::vector<Zem_NewsReadState>& readStates) noexcept
+{
+    return std::any_of (readStates.begin(), readStates.end(),
+                        [newsID] (const Zem_NewsReadState& state) { return state.newsID == newsID && state.newsRead; });
+}

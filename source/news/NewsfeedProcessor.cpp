@@ -115,42 +115,21 @@ void Zem_NewsfeedProcessor::timerCallback()
     items = thread.getItems();
 
     const auto file = getCacheFile();
-    bool changed = false;
 
     if (! file.existsAsFile())
     {
-        {
-            const juce::ScopedLock sl (lock);
-            writeCache (false);
-        }
-        loadReadStates();
-    }
-    else
-    {
-        loadReadStates();
-
         const juce::ScopedLock sl (lock);
-        const int firstItemId = items.empty() ? 0 : items.front().id;
-        const int firstReadId = readStates.empty() ? 0 : readStates.front().newsID;
-        changed = firstItemId != firstReadId || items.size() != readStates.size();
+        writeCache (false);
     }
 
+    loadReadStates();
+
+    // Counted by id, so a list whose middle item was replaced still shows the new item
+    // unread (and seeing the menu then marks it read).
     if (file.existsAsFile())
     {
         const juce::ScopedLock sl (lock);
-        unreadCount = 0;
-
-        if (changed)
-        {
-            for (const auto& item : items)
-                if (std::none_of (readStates.begin(), readStates.end(), [&] (const auto& state) { return state.newsID == item.id; }))
-                    ++unreadCount;
-        }
-        else
-        {
-            unreadCount = countUnreadReadStates();
-        }
-
+        unreadCount = countUnreadItems();
         hasUnread = unreadCount > 0;
     }
 
@@ -198,7 +177,7 @@ void Zem_NewsfeedProcessor::markAllNewsRead()
 
     if (getCacheFile().existsAsFile())
     {
-        unreadCount = countUnreadReadStates();
+        unreadCount = countUnreadItems();
         hasUnread = unreadCount > 0;
     }
 }
@@ -224,7 +203,7 @@ void Zem_NewsfeedProcessor::writeCache (bool markRead)
     root.writeTo (file);
 }
 
-int Zem_NewsfeedProcessor::countUnreadReadStates() const noexcept
+int Zem_NewsfeedProcessor::countUnreadItems() const noexcept
 {
-    return (int) std::count_if (readStates.begin(), readStates.end(), [] (const auto& state) { return ! state.newsRead; });
+    return (int) std::count_if (items.begin(), items.end(), [this] (const auto& item) { return ! isMarkedRead (item.id, readStates); });
 }

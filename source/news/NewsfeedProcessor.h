@@ -36,8 +36,8 @@ public:
 
     //==============================================================================
     /** The poll: waits for the download, then reconciles the items with the cache
-        (writing the cache on a first run), counts the unread items, sets newsReady
-        and stops itself. */
+        (writing the cache on a first run), counts the unread items (those whose id
+        has no read state marked read), sets newsReady and stops itself. */
     void timerCallback() override;
 
     /** Reads the cache file into the read states. A missing file leaves them as they
@@ -70,7 +70,8 @@ public:
 private:
     /** Writes one NEWS_ITEM per item with the given read flag. Caller holds the lock. */
     void writeCache (bool markRead);
-    int countUnreadReadStates() const noexcept;
+    /** Items whose id has no read state marked read. Caller holds the lock. */
+    int countUnreadItems() const noexcept;
 
     juce::CriticalSection lock;
     Zem_NewsfeedThread thread;

@@ -1,4 +1,5 @@
 #include "news/NewsfeedThread.h"
+#include "news/JsonShapeReader.h"
 #include "processor/Utf8.h"
 
 #include <curl/curl.h>
@@ -112,55 +113,6 @@ CurlUrl parseRequestAddress (const juce::String& address, bool& isHttps)
     return handle;
 }
 
-/** True when the answer's structure is one JUCE's JSON parser reads safely: arrays
-    and objects nested at most maxAnswerNesting deep (the parser recurses per level),
-    and no integer part longer than 18 digits (the parser accumulates one in a signed
-    64-bit value without an overflow check). Counts outside strings only. */
-bool hasParsableStructure (const char* data, std::size_t size) noexcept
-{
-    constexpr int maxIntegerDigits = 18;
-    int depth = 0, digits = 0;
-    bool inString = false, escaped = false, inFraction = false;
-
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        const char c = data[i];
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        if (c >= '0' && c <= '9')
-        {
-            if (digits == 0)
-                inFraction = i > 0 && data[i - 1] == '.';
-            if (++digits > maxIntegerDigits && ! inFraction)
-                return false;
-            continue;
-        }
-        digits = 0;
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxAnswerNesting)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
-}
-
 int toItemId (const juce::var& value) noexcept
 {
     if (value.isInt() || value.isBool())
@@ -199,6 +151,11 @@ bool isOpenableItemUrl (const juce::String& url)
 {
     juce::String scheme, host;
     return parseAddress (url, scheme, host) != nullptr && (scheme == "https" || scheme == "http");
+}
+
+bool hasParsableStructure (const char* data, std::size_t size) noexcept
+{
+    return data != nullptr && JsonShapeReader<maxAnswerNesting> (data, size).isReadable();
 }
 
 std::vector<Zem_NewsItem> parseNewsAnswer (const char* data, std::size_t size, const juce::String& tag)

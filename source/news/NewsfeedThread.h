@@ -48,6 +48,16 @@ bool isAllowedRequestAddress (const juce::String& address);
 /** True for an item url that may be handed to the browser: http or https only. */
 bool isOpenableItemUrl (const juce::String& url);
 
+/** True when JUCE's JSON parser may be given the text: it is one array or object, read
+    with that parser's own grammar (strings in either quote, its escapes, its numbers,
+    trailing commas, no comments), nested at most maxAnswerNesting deep, with no
+    integer part over 18 digits and no exponent over 9 digits (the parser accumulates
+    both without an overflow check), and nothing but blanks after it. Never looser
+    than the parser: whatever passes here the parser reads in full, and it recurses no
+    deeper than counted here. Expects UTF-8 without zero bytes (parseNewsAnswer checks
+    both first). Reads without recursion; any thread; no allocation. */
+bool hasParsableStructure (const char* data, std::size_t size) noexcept;
+
 /** Turns the body of a 200 answer into the kept items: a JSON array whose elements
     give "id", "title", "url" and "tags" (an element that is not an object gives empty
     values); items tagged exactly with `tag` are kept as this plug-in's own, items
@@ -56,8 +66,8 @@ bool isOpenableItemUrl (const juce::String& url);
     appended, even when it already holds a "?".
 
     Defensive: a body larger than maxAnswerBytes, not UTF-8, holding a zero byte,
-    nested deeper than maxAnswerNesting, holding an integer of more than 18 digits,
-    not JSON or not an array gives no items.
+    failing hasParsableStructure (too deep, numbers too long, not JSON as JUCE's
+    parser reads it) or not an array gives no items.
     Any thread; allocates. */
 std::vector<Zem_NewsItem> parseNewsAnswer (const char* data, std::size_t size, const juce::String& tag);
 

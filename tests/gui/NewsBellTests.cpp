@@ -61,6 +61,13 @@ protected:
     /** The store fetches `json` (cache as given, or none) and the bell takes it over. */
     void start (const std::string& json, const juce::String& cache = {})
     {
+        prepare (json, cache);
+        fetch();
+    }
+
+    /** The store and the bell on its panel, the download not started yet. */
+    void prepare (const std::string& json, const juce::String& cache = {})
+    {
         if (cache.isNotEmpty())
         {
             ASSERT_TRUE (cacheFile.replaceWithText (cache));
@@ -71,7 +78,6 @@ protected:
         store->setCacheFile (cacheFile.getFullPathName());
         store->setNewsTag ("tessaline");
         store->setEndpoint ({ server.getAddress(), "v1/newsfeed", "tessaline:newsfeed" });
-        store->start();
 
         panel = std::make_unique<juce::Component>();
         panel->setSize (1400, 1200);
@@ -80,10 +86,25 @@ protected:
         bell->setBounds (1067, -8, 80, 80);
         panel->addToDesktop (0);
         panel->setVisible (true);
+    }
 
-        // The store's 500 ms poll runs on the message loop.
+    /** Starts the download; the store's 500 ms poll runs on the message loop. */
+    void fetch()
+    {
+        store->start();
         ASSERT_TRUE (pumpUntil ([this] { return store->isNewsReady(); }, 15000));
         bell->refreshStep();
+    }
+
+    /** Clicks the bell and keeps the pointer on it until the 2 s countdown has run out;
+        returns whether that counted as seeing the menu. */
+    bool viewMenu()
+    {
+        bell->mouseDown (mouseEventFor (*bell));
+        const bool countedDown = pumpUntil ([this] { return bell->getTimerMode() == Zem_NewsFeedComponent::idle; }, 4000);
+        juce::PopupMenu::dismissAllActiveMenus();
+        bell->refreshStep();
+        return countedDown && bell->isMenuSeen();
     }
 
     static std::string feed (const std::vector<std::pair<int, const char*>>& items)
@@ -289,4 +310,50 @@ TEST_F (NewsBellTest, LeavingTheBellWithinTwoSecondsKeepsItemsUnread)
     pumpMessages (2300);
     EXPECT_FALSE (bell->isMenuSeen());
     EXPECT_NE (bell->getBubble(), nullptr);
+}
+
+TEST_F (NewsBellTest, MenuSeenBeforeTheNewsArriveLeavesTheLaterBadgeClearable)
+{
+    prepare (feed ({ { 2, "news" }, { 1, "tessaline" } }));
+
+    // Clicked while the download has not finished: the menu lists no news.
+    EXPECT_FALSE (viewMenu());
+    EXPECT_EQ (bell->getBadge().count, 0);
+
+    fetch();
+    EXPECT_EQ (bell->getBadge().count, 2);
+    EXPECT_EQ (store->getUnreadCount(), 2);
+
+    // Seeing the menu that lists them clears the badge and stores them read.
+    EXPECT_TRUE (viewMenu());
+    EXPECT_EQ (bell->getBadge().count, 0);
+    EXPECT_EQ (store->getUnreadCount(), 0);
+    EXPECT_TRUE (cacheFile.loadFileAsString().contains ("newsID=\"2\" newsRead=\"1\""));
+    EXPECT_TRUE (cacheFile.loadFileAsString().contains ("newsID=\"1\" newsRead=\"1\""));
+}
+
+TEST_F (NewsBellTest, ReplacedMiddleItemIsUnreadUntilTheMenuIsSeen)
+{
+    start (feed ({ { 7, "news" }, { 10, "news" }, { 9, "news" } }),
+           "<NEWSFEED><NEWS_ITEM newsID=\"7\" newsRead=\"1\" isForThisPlugin=\"0\"/>"
+           "<NEWS_ITEM newsID=\"8\" newsRead=\"1\" isForThisPlugin=\"0\"/>"
+           "<NEWS_ITEM newsID=\"9\" newsRead=\"1\" isForThisPlugin=\"0\"/></NEWSFEED>");
+    EXPECT_EQ (bell->getBadge().count, 1);
+
+    const auto colours = [this]
+    {
+        juce::Array<juce::Colour> result;
+        auto menu = bell->createNewsMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            result.add (it.getItem().colour);
+        return result;
+    };
+    const juce::Colour grey (0xFFACACAC);
+    EXPECT_EQ (colours(), (juce::Array<juce::Colour> { grey, juce::Colour(), grey }));
+
+    EXPECT_TRUE (viewMenu());
+    EXPECT_EQ (bell->getBadge().count, 0);
+    EXPECT_EQ (store->getUnreadCount(), 0);
+    EXPECT_TRUE (cacheFile.loadFileAsString().contains ("newsID=\"10\" newsRead=\"1\""));
+    EXPECT_EQ (colours(), (juce::Array<juce::Colour> { grey, grey, grey }));
 }

@@ -206,6 +206,64 @@ TEST (NewsfeedAnswer, HostileOrBrokenAnswersGiveNoItems)
     EXPECT_EQ (parse (R"([{"id":1,"title":")" + std::string (100, '[') + R"(","tags":"news"}])").size(), 1u);
 }
 
+TEST (NewsfeedAnswer, NestingIsCountedWithTheJsonParsersOwnGrammar)
+{
+    // Each answer holds one kept item when JUCE's parser may read it, so 1 means
+    // "parsed", 0 "refused before the parser". Brackets inside any string form of the
+    // parser do not count; brackets the parser would recurse into always do.
+    const auto item = [] (const std::string& extra) { return R"({"id":1,"tags":"news")" + extra + "}"; };
+    const auto nest = [] (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); };
+    const std::string huge = std::string (60000, '[') + std::string (60000, ']');
+
+    const struct { std::string json; int items; } cases[] = {
+        // Single-quoted strings are strings to the parser, with either quote inside.
+        { "[" + item (R"(,"t":'[[[["{{{{')") + "]", 1 },
+        { "['\"'," + item ("") + "]", 1 },
+        { "['\"'," + huge + "]", 0 },                                   // the quote hides nothing
+        { "[\"'\"," + huge + "]", 0 },
+        // Escapes of both quotes, and an escaped backslash that ends the string.
+        { "[" + item (R"(,"t":"a\"[[[[\"'\'")") + "]", 1 },
+        { "[" + item (R"(,"t":'it\'s [[[[ \"')") + "]", 1 },
+        { "[" + item (R"(,"t":"a\\")") + "," + huge + "]", 0 },
+        { "[" + item (R"(,"t":'a\\')") + "," + huge + "]", 0 },
+        { "[" + item (R"(,"t":"\u005B\/\x")") + "]", 1 },
+        { "[" + item (R"(,"t":"\u00")") + "]", 0 },
+        { "[" + item (R"(,"t":"\u0000")") + "]", 0 },
+        // A '-' makes the parser take the next character as a digit, a quote included.
+        { "[-\"," + huge + "]", 0 },
+        { "[-'," + huge + "]", 0 },
+        { "[- 5," + item ("") + "]", 1 },
+        // The parser has no comments.
+        { "[" + item ("") + "/* [[[[ */]", 0 },
+        { "[" + item ("") + "// [[[[\n]", 0 },
+        // What else the parser takes, and what it does not.
+        { "[" + item (",") + ",]", 1 },                                    // trailing commas
+        { "[" + item (R"(,'t':1)") + "]", 0 },                             // keys only in double quotes
+        { "[" + item (R"(,"":1)") + "]", 0 },                              // no empty key
+        { "[" + item ("") + "] [", 0 },                                    // nothing after the array
+        { "[" + item ("") + "]\r\n\t ", 1 },
+        { "[" + item (",\"x\":tru") + "]", 0 },
+        // Numbers: the integer part and the exponent are read without overflow checks.
+        { "[" + item (",\"x\":-" + std::string (18, '9')) + "]", 1 },
+        { "[" + item (",\"x\":" + std::string (19, '9') + ".5") + "]", 0 },
+        { "[" + item (",\"x\":1." + std::string (40, '9') + "e-5") + "]", 1 },
+        { "[" + item (",\"x\":1e" + std::string (9, '9')) + "]", 1 },
+        { "[" + item (",\"x\":1e" + std::string (10, '9')) + "]", 0 },
+        { "[" + item (",\"x\":1e+") + "]", 0 },
+        // Depth: the array and the item are two levels, the limit is 16.
+        { "[" + item (",\"x\":" + nest (maxAnswerNesting - 2)) + "]", 1 },
+        { "[" + item (",\"x\":" + nest (maxAnswerNesting - 1)) + "]", 0 },
+        { "[" + item (",\"x\":[{\"y\":" + nest (maxAnswerNesting - 4) + "}]") + "]", 1 },
+        { "[" + item (",\"x\":[{\"y\":" + nest (maxAnswerNesting - 3) + "}]") + "]", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ ((int) parse (c.json).size(), c.items) << c.json.substr (0, 80);
+        EXPECT_EQ (hasParsableStructure (c.json.data(), c.json.size()), c.items == 1) << c.json.substr (0, 80);
+    }
+}
+
 //==============================================================================
 TEST (NewsfeedThread, SendsOneAuthenticatedGetAndParsesTheAnswer)
 {
@@ -398,8 +456,24 @@ TEST_F (NewsfeedStoreTest, LaterRunsCountWhatTheCacheDoesNotKnow)
 TEST_F (NewsfeedStoreTest, UnseenItemsStayUnreadAcrossRuns)
 {
     run (feed ({ 5, 4 }));
-    auto store = run (feed ({ 5, 4 }));
-    EXPECT_EQ (store->getUnreadCount(), 2);
+    EXPECT_EQ (run (feed ({ 5, 4 }))->getUnreadCount(), 2);
+    // Known to the cache but never seen: still unread beside the new one.
+    EXPECT_EQ (run (feed ({ 6, 5, 4 }))->getUnreadCount(), 3);
+}
+
+TEST_F (NewsfeedStoreTest, ReplacedMiddleItemIsUnreadUntilSeen)
+{
+    run (feed ({ 3, 2, 1 }))->markAllNewsRead();
+
+    // Same first item, same count: only the ids tell the new item apart.
+    auto store = run (feed ({ 3, 5, 1 }));
+    EXPECT_EQ (store->getUnreadCount(), 1);
+    EXPECT_TRUE (store->getHasUnread());
+
+    store->markAllNewsRead();
+    EXPECT_EQ (store->getUnreadCount(), 0);
+    EXPECT_EQ (cacheEntries(), (std::vector<Entry> { { 3, true, false }, { 5, true, false }, { 1, true, false } }));
+    EXPECT_EQ (run (feed ({ 3, 5, 1 }))->getUnreadCount(), 0);
 }
 
 TEST_F (NewsfeedStoreTest, FailedDownloadWithACacheGivesNothingUnread)
@@ -462,7 +536,7 @@ TEST_F (NewsfeedStoreTest, ReadStatesFollowTheFileLoosely)
     EXPECT_TRUE (store->getReadStates()[0].isForThisPlugin);
     EXPECT_EQ (store->getReadStates()[1].newsID, 0);
     EXPECT_FALSE (store->getReadStates()[1].newsRead);
-    EXPECT_EQ (store->getUnreadCount(), 1); // not changed: the unread read state counts
+    EXPECT_EQ (store->getUnreadCount(), 1); // id 0 is known only as unread
 }
 
 TEST_F (NewsfeedStoreTest, CacheThatCannotBeWrittenLeavesTheCountAtZero)
