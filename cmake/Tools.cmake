@@ -10,7 +10,11 @@ add_executable(tessaline-artgen
 target_link_libraries(tessaline-artgen PRIVATE Tessaline tessaline_engine tessaline_warnings)
 
 # tessaline-render: offline renders of audio files through the processor.
-add_library(tessaline_render_options STATIC tools/render/RenderOptions.cpp)
+# Its options, input and output checks are a library, so the unit tests reach them too.
+add_library(tessaline_render_options STATIC
+    tools/render/RenderOptions.cpp
+    tools/render/RenderInput.cpp
+    tools/render/RenderOutput.cpp)
 target_include_directories(tessaline_render_options PUBLIC
     ${CMAKE_CURRENT_SOURCE_DIR}
     $<TARGET_PROPERTY:Tessaline,INCLUDE_DIRECTORIES>)

@@ -1,54 +1,17 @@
 // The offline render tool: argument parsing in shown units, and the real binary's
 // errors and output on real files in a temporary folder.
 
+#include "RenderTestSupport.h"
+#include "processor/PluginProcessor.h"
 #include "tools/render/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tessaline;
 
-namespace
-{
-struct Run
-{
-    int exitCode;
-    juce::String output;
-};
-
-Run runTool (const juce::StringArray& args)
-{
-    juce::StringArray command { TESSALINE_RENDER_BINARY };
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), text };
-}
-
-juce::File writeTestWav (const juce::File& file, int channels, int numSamples)
-{
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, (unsigned) channels, 24, {}, 0));
-    stream.release();
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, 0.4f * (float) std::sin (0.03 * i * (c + 1)));
-    writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
-    return file;
-}
-
-struct TempFolder
-{
-    juce::File dir = juce::File::createTempFile ("render-test");
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-};
-} // namespace
+using namespace tessaline::rendertest;
 
 TEST (RenderTool, SettingsInShownUnits)
 {
@@ -57,6 +20,8 @@ TEST (RenderTool, SettingsInShownUnits)
         { "CHINT=75", CHINT, 75.0f }, { "chint=75%", CHINT, 75.0f }, { "IGAIN=-6", IGAIN, -6.0f }, { "OGAIN=3.5dB", OGAIN, 3.5f },
         { "HQ=on", HQ, 1.0f }, { "HQ=off", HQ, 0.0f }, { "VINT=2", VINT, 2.0f }, { "VINT=1", VINT, 1.0f }, { "VINT=on", VINT, 2.0f },
         { "CHVIB=vibrato", CHVIB, 0.0f }, { "FXMODE=Effect", FXMODE, 1.0f }, { "INSW=preamp", INSW, 0.0f }, { "MODS=23", MODS, 23.0f },
+        // The parameter's own unit, with or without a space, in any case; a sign; a bare fraction.
+        { "CHINT=75 %", CHINT, 75.0f }, { "IGAIN=-6 db", IGAIN, -6.0f }, { "OGAIN=+3.5", OGAIN, 3.5f }, { "MIX=.5", MIX, 0.5f },
     };
     for (const auto& c : good)
     {
@@ -71,6 +36,12 @@ TEST (RenderTool, SettingsInShownUnits)
         { "FOO=1", "unknown parameter ID" }, { "CHINT=101", "out of range" }, { "IGAIN=-25", "out of range" },
         { "HQ=maybe", "invalid value" }, { "VINT=3", "invalid value" }, { "CHINT=abc", "invalid number" },
         { "CHINT", "expected ID=VALUE" }, { "MIX=nan", "invalid number" },
+        // Only a decimal number, followed by nothing but the parameter's own unit:
+        // strtod would read hexadecimal and exponents, and any run of "%dBb" was cut off.
+        { "CHINT=0x10", "invalid number" }, { "CHINT=50dBb", "invalid number" }, { "CHINT=50dB", "invalid number" },
+        { "IGAIN=-6%", "invalid number" }, { "CHINT=1e2", "invalid number" }, { "CHINT=inf", "invalid number" },
+        { "MODS=3%", "invalid number" }, { "CHINT=--5", "invalid number" }, { "CHINT=.", "invalid number" },
+        { "CHINT=5 5", "invalid number" }, { "VINT=0x2", "invalid value" }, { "VINT=2%", "invalid value" },
     };
     for (auto [text, message] : bad)
     {
@@ -85,6 +56,9 @@ TEST (RenderTool, SettingsInShownUnits)
     EXPECT_EQ (parsed.options.tempo, 97.5);
     EXPECT_TRUE (render::parseArguments ({ "--block-size", "0", "a", "b" }).error.contains ("block size"));
     EXPECT_TRUE (render::parseArguments ({ "--tempo", "0", "a", "b" }).error.contains ("tempo"));
+    EXPECT_TRUE (render::parseArguments ({ "--tempo", "0x40", "a", "b" }).error.contains ("tempo"));
+    EXPECT_TRUE (render::parseArguments ({ "--block-size", "1e2", "a", "b" }).error.contains ("block size"));
+    EXPECT_TRUE (render::parseArguments ({ "--seed", "0x10", "a", "b" }).error.contains ("seed"));
     EXPECT_TRUE (render::parseArguments ({ "only-one.wav" }).error.contains ("input and an output"));
     EXPECT_TRUE (render::parseArguments ({ "--bogus", "a", "b" }).error.contains ("unknown option"));
 }
@@ -167,4 +141,80 @@ TEST (RenderTool, RendersTheWholeFileAlignedAndReproducibly)
         for (int i = 0; i < 20000; ++i)
             ASSERT_EQ (ba.getSample (c, i), bb.getSample (c, i));
     EXPECT_GT (ba.getMagnitude (0, 10000, 10000), 0.05f);
+}
+
+TEST (RenderTool, RefusedPresetsStopTheRender)
+{
+    // Each goes through the plug-in's bounded reader or is refused before it: plain
+    // XML parsing loops for ever on the first, overflows the stack on the second,
+    // reads the third without end and blocks on the fourth; the fifth was taken as a
+    // preset by a case-blind tag test, then refused by the loader, and rendered anyway.
+    TempFolder temp;
+    const auto input = writeTestWav (temp.dir.getChildFile ("in.wav"), 2, 4000);
+    const auto output = temp.dir.getChildFile ("out.wav");
+
+    const auto instruction = temp.dir.getChildFile ("instruction.svp");
+    instruction.replaceWithText ("<?xml version=\"1.0\"?>\n<Tessaline_Preset CHINT=\"0.5\"><?pi x?>text</Tessaline_Preset>\n");
+    const auto nested = temp.dir.getChildFile ("nested.svp");
+    {
+        juce::String text ("<Tessaline_Preset>");
+        for (int i = 0; i < 50000; ++i) text << "<a>";
+        for (int i = 0; i < 50000; ++i) text << "</a>";
+        nested.replaceWithText (text + "</Tessaline_Preset>");
+    }
+    const auto fifo = temp.dir.getChildFile ("fifo.svp");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto lowerCase = temp.dir.getChildFile ("lower.svp");
+    lowerCase.replaceWithText ("<tessaline_preset MIX=\"0.0\"/>");
+    const auto folder = temp.dir.getChildFile ("folder.svp");
+    folder.createDirectory();
+
+    const std::pair<juce::String, const char*> cases[] = {
+        { instruction.getFullPathName(), "not a Tessaline preset" },
+        { nested.getFullPathName(), "not a Tessaline preset" },
+        { "/dev/zero", "not a regular file" },
+        { fifo.getFullPathName(), "not a regular file" },
+        { lowerCase.getFullPathName(), "not a Tessaline preset" },
+        { folder.getFullPathName(), "not a regular file" },
+        { temp.dir.getChildFile ("missing.svp").getFullPathName(), "preset file not found" },
+    };
+    for (const auto& [preset, message] : cases)
+    {
+        const auto run = runTool ({ "--preset", preset, input.getFullPathName(), output.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << preset << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (message)) << preset << "\n" << run.output;
+        EXPECT_FALSE (output.exists()) << preset;
+    }
+}
+
+TEST (RenderTool, PresetRendersLikeTheSameSettings)
+{
+    TempFolder temp;
+    const auto input = writeTestWav (temp.dir.getChildFile ("in.wav"), 2, 8000);
+    const auto preset = temp.dir.getChildFile ("slow.svp");
+    {
+        // Values whose normalised forms are exact, so the preset and --set give the same plain values.
+        QuorvitAudioProcessor processor (QuorvitAudioProcessor::StartOptions { false });
+        const std::pair<ParameterIndex, float> values[] = { { CHINT, 25.0f }, { VIBDEP, 75.0f }, { MIX, 50.0f }, { CHVIB, 0.0f } };
+        for (const auto& [index, plain] : values)
+            processor.getParameter (index).setPlainValueNotifyingHost (plain);
+        processor.setSavingPresetFile (true);
+        juce::XmlElement element (QuorvitAudioProcessor::stateTag);
+        processor.writeStateDocument (element);
+        ASSERT_TRUE (element.writeTo (preset));
+    }
+
+    const auto render = [&] (const juce::String& name, juce::StringArray settings) {
+        const auto output = temp.dir.getChildFile (name);
+        settings.addArray ({ "--seed", "9", input.getFullPathName(), output.getFullPathName() });
+        const auto run = runTool (settings);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return contentsOf (output);
+    };
+    const auto viaPreset = render ("preset.wav", { "--preset", preset.getFullPathName() });
+    const auto viaSet = render ("set.wav", { "--set", "CHINT=25", "--set", "VIBDEP=75", "--set", "MIX=50", "--set", "CHVIB=vibrato" });
+    const auto defaults = render ("defaults.wav", {});
+    EXPECT_GT (viaPreset.getSize(), 8000u);
+    EXPECT_TRUE (viaPreset == viaSet);
+    EXPECT_FALSE (viaPreset == defaults);
 }

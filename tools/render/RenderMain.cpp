@@ -2,11 +2,14 @@
 //
 //   tessaline-render [options] INPUT OUTPUT
 //
-// The output is written to a temporary file beside it and renamed into place, so
-// a failed render never leaves a partial file.
+// The output is written to a hidden temporary file beside it, every write checked
+// and the data synced, then renamed into place: a failed or interrupted render
+// leaves the old output as it was and no partial file.
 
 #include "processor/PluginProcessor.h"
+#include "tools/render/RenderInput.h"
 #include "tools/render/RenderOptions.h"
+#include "tools/render/RenderOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -62,33 +65,23 @@ int run (const render::Options& options)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    const juce::File input (options.inputPath), output (options.outputPath);
-    if (! input.existsAsFile())
-        return fail ("input file not found: " + input.getFullPathName());
-
-    if (input == output || (output.exists() && juce::File (input.getLinkedTarget()) == juce::File (output.getLinkedTarget())))
-        return fail ("the output must not be the input file: " + output.getFullPathName());
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-    if (reader == nullptr)
-        return fail ("cannot read audio from " + input.getFullPathName() + " (supported: WAV, AIFF)");
-
-    const int channels = (int) reader->numChannels;
-    if (channels < 1 || channels > 2)
-        return fail ("only mono and stereo files can be rendered (" + juce::String (channels) + " channels found)");
-    if (reader->sampleRate < Zem_ChorusEngine::minimumSampleRate)
-        return fail ("unsupported sample rate " + juce::String (reader->sampleRate));
+    const juce::File inputFile (options.inputPath), output (options.outputPath);
+    render::RenderInput input;
+    if (const auto error = render::openRenderInput (inputFile, formats, input); ! error.isEmpty())
+        return fail (error);
+    auto& reader = *input.reader;
+    const int channels = (int) reader.numChannels;
 
     auto* format = formatForOutput (formats, output);
     if (format == nullptr)
         return fail ("unknown output format for " + output.getFullPathName() + " (use .wav, .aif or .aiff)");
 
-    if (! output.getParentDirectory().isDirectory())
-        return fail ("output folder does not exist: " + output.getParentDirectory().getFullPathName());
+    if (const auto error = render::checkOutputTarget (inputFile, input.stream->getFileInfo(), output); ! error.isEmpty())
+        return fail (error);
 
-    // The processor, laid out like the file, prepared before the settings so the
-    // first prepare's defaults do not override them.
-    QuorvitAudioProcessor processor;
+    // The processor, laid out like the file. A render needs no news, so none is fetched.
+    // The order of prepare and settings does not matter: prepare leaves the values alone.
+    QuorvitAudioProcessor processor (QuorvitAudioProcessor::StartOptions { false });
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
@@ -99,10 +92,10 @@ int run (const render::Options& options)
     if (options.seed.has_value())
         processor.setEngineRandomSeed (*options.seed);
     processor.setFallbackTempo (options.tempo);
-    processor.prepareToPlay (reader->sampleRate, options.blockSize);
+    processor.prepareToPlay (reader.sampleRate, options.blockSize);
 
-    if (! options.presetPath.isEmpty())
-        processor.loadPresetFile (juce::File (options.presetPath));
+    if (! options.presetPath.isEmpty() && ! processor.loadPresetFile (juce::File (options.presetPath)))
+        return fail ("the preset could not be applied: " + options.presetPath);
     for (const auto& [index, plain] : options.values)
         processor.getParameter (index).setPlainValueNotifyingHost (plain);
 
@@ -115,20 +108,28 @@ int run (const render::Options& options)
     processor.processBlock (buffer, midi);
     const int latency = processor.getLatencySamples();
 
-    const int bits = juce::jlimit (16, 24, (int) reader->bitsPerSample);
-    juce::TemporaryFile temp (output);
+    // Declared before the writer, so the writer (which writes its header when it is
+    // destroyed) is gone before a failed render's temporary file is removed.
+    juce::String error;
+    auto temp = render::TemporaryOutput::create (output, error);
+    if (temp == nullptr)
+        return fail (error);
+
+    const int bits = juce::jlimit (16, 24, (int) reader.bitsPerSample);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (! stream->openedOk())
-            return fail ("cannot write to " + output.getParentDirectory().getFullPathName() + ": " + stream->getStatus().getErrorMessage());
-        writer.reset (format->createWriterFor (stream.get(), reader->sampleRate, (unsigned int) channels, bits, {}, 0));
+        auto stream = temp->getWriter().createStream();
+        writer.reset (format->createWriterFor (stream.get(), reader.sampleRate, (unsigned int) channels, bits, {}, 0));
         if (writer == nullptr)
             return fail ("cannot create a " + format->getFormatName() + " writer for " + output.getFullPathName());
         stream.release();   // owned by the writer now
     }
 
-    const juce::int64 total = reader->lengthInSamples;
+    const auto writeError = [&] {
+        const auto& reason = temp->getWriter().getError();
+        return fail ("cannot write " + output.getFullPathName() + ": " + (reason.isEmpty() ? juce::String ("the audio writer failed") : reason));
+    };
+    const juce::int64 total = reader.lengthInSamples;
     ProgressBar progress (total);
     juce::int64 readPosition = 0, written = 0;
     int toSkip = latency;
@@ -141,8 +142,9 @@ int run (const render::Options& options)
         buffer.setSize (channels, n, false, false, true);
         buffer.clear();
         const int available = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, total - readPosition);
-        if (available > 0 && ! reader->read (&buffer, 0, available, readPosition, true, channels > 1))
-            return fail ("read error in " + input.getFullPathName());
+        if (available > 0 && ! input.read (buffer, readPosition, available))
+            return fail ("the input ended early or could not be read: " + inputFile.getFullPathName()
+                         + (input.stream->getError().isEmpty() ? juce::String() : " (" + input.stream->getError() + ")"));
         readPosition += n;
 
         processor.processBlock (buffer, midi);
@@ -152,21 +154,23 @@ int run (const render::Options& options)
         const int keep = (int) juce::jmin ((juce::int64) (n - skip), total - written);
         if (keep > 0)
         {
-            if (! writer->writeFromAudioSampleBuffer (buffer, skip, keep))
-                return fail ("write error on " + temp.getFile().getFullPathName());
+            if (! writer->writeFromAudioSampleBuffer (buffer, skip, keep) || temp->getWriter().hasFailed())
+                return writeError();
             written += keep;
         }
         progress.update (written);
     }
     progress.finish();
 
-    writer.reset();   // flushes and closes the temporary file
-    if (! temp.overwriteTargetFileWithTemporary())
-        return fail ("cannot move the render into place at " + output.getFullPathName());
+    writer.reset();   // writes the final header through the checked stream
+    if (temp->getWriter().hasFailed())
+        return writeError();
+    if (const auto commitError = temp->commit(); ! commitError.isEmpty())
+        return fail (commitError);
 
-    std::cout << "Rendered " << input.getFileName() << " -> " << output.getFullPathName()
-              << " (" << juce::String ((double) total / reader->sampleRate, 2) << " s, "
-              << juce::String (reader->sampleRate, 0) << " Hz, " << channels << (channels == 1 ? " channel" : " channels")
+    std::cout << "Rendered " << inputFile.getFileName() << " -> " << output.getFullPathName()
+              << " (" << juce::String ((double) total / reader.sampleRate, 2) << " s, "
+              << juce::String (reader.sampleRate, 0) << " Hz, " << channels << (channels == 1 ? " channel" : " channels")
               << (latency > 0 ? ", HQ latency " + juce::String (latency) + " samples removed" : juce::String()) << ")" << std::endl;
     return 0;
 }
@@ -174,6 +178,7 @@ int run (const render::Options& options)
 
 int main (int argc, char** argv)
 {
+    render::installInterruptCleanup();
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;
@@ -194,5 +199,13 @@ int main (int argc, char** argv)
         std::cout << render::parameterList() << std::flush;
         return 0;
     }
-    return run (parsed.options);
+    // Unwinding runs the destructors, which remove the temporary file.
+    try
+    {
+        return run (parsed.options);
+    }
+    catch (const std::exception& e)
+    {
+        return fail (juce::String ("render failed: ") + e.what());
+    }
 }

@@ -1,5 +1,11 @@
 #include "tools/render/RenderOptions.h"
 
+#include "processor/PluginProcessor.h"
+#include "storage/StorageFiles.h"
+
+#include <cmath>
+#include <sys/stat.h>
+
 namespace tessaline::render
 {
 namespace
@@ -31,15 +37,35 @@ SwitchWords wordsFor (const ParameterSpec& spec)
     return words;
 }
 
-bool parseNumber (const juce::String& text, double& value)
+/** A plain decimal number ("75", "-6", "3.5", ".5"): no hexadecimal, exponent,
+    "inf" or "nan", which strtod would take. Anything after the number is left in
+    rest (trimmed); without rest, nothing may follow. */
+bool parseDecimal (const juce::String& text, double& value, juce::String* rest = nullptr)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
+    auto p = trimmed.getCharPointer();
+    const auto start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (p.isDigit()) { ++p; ++digits; }
+    if (*p == '.')
+    {
+        ++p;
+        while (p.isDigit()) { ++p; ++digits; }
+    }
+    if (digits == 0)
         return false;
-    const auto s = trimmed.toStdString();
-    char* end = nullptr;
-    value = std::strtod (s.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite (value);
+
+    const auto number = juce::String (start, p);
+    const auto after = juce::String (p).trim();
+    if (rest != nullptr)
+        *rest = after;
+    else if (after.isNotEmpty())
+        return false;
+
+    value = number.getDoubleValue();   // locale-independent, unlike strtod
+    return std::isfinite (value);
 }
 
 juce::String formatRange (const ParameterSpec& spec)
@@ -71,7 +97,7 @@ juce::String parseSetting (const juce::String& text, ParameterIndex& index, floa
             if (words.on.contains (lower) && ! (index == VINT && lower == "1")) { plain = onValue; return {}; }
             if (words.off.contains (lower)) { plain = spec.start; return {}; }
             double number = 0.0;
-            if (index == VINT && parseNumber (valueText, number) && (number == 0.0 || number == 1.0 || number == 2.0))
+            if (index == VINT && parseDecimal (valueText, number) && (number == 0.0 || number == 1.0 || number == 2.0))
             {
                 plain = (float) number;
                 return {};
@@ -80,10 +106,13 @@ juce::String parseSetting (const juce::String& text, ParameterIndex& index, floa
                    + words.shownOn + "/" + words.shownOff + (index == VINT ? ", or 0, 1, 2)" : ")");
         }
 
+        // A decimal number, optionally followed by the parameter's own unit ("%", "dB").
         double number = 0.0;
-        const auto numberText = valueText.trimCharactersAtEnd ("%dBb ").trim();
-        if (! parseNumber (numberText, number))
-            return juce::String ("invalid number \"") + valueText + "\" for " + spec.id;
+        juce::String unit;
+        const juce::String label (spec.label);
+        if (! parseDecimal (valueText, number, &unit) || ! (unit.isEmpty() || (label.isNotEmpty() && unit.equalsIgnoreCase (label))))
+            return juce::String ("invalid number \"") + valueText + "\" for " + spec.id + " (a decimal number"
+                   + (label.isEmpty() ? juce::String (")") : ", optionally followed by " + label + ")");
         if (number < spec.start || number > spec.end)
             return juce::String ("value ") + valueText + " out of range for " + spec.id + " (" + formatRange (spec)
                    + (juce::String (spec.label).isEmpty() ? juce::String() : " " + juce::String (spec.label)) + ")";
@@ -136,7 +165,7 @@ ParseResult parseArguments (const juce::StringArray& args)
         {
             if (! needValue (value)) return result;
             double n = 0;
-            if (! parseNumber (value, n) || n < 1 || n > 65536 || n != std::floor (n))
+            if (! parseDecimal (value, n) || n < 1 || n > 65536 || n != std::floor (n))
             {
                 result.error = "block size must be a whole number from 1 to 65536";
                 return result;
@@ -147,7 +176,7 @@ ParseResult parseArguments (const juce::StringArray& args)
         {
             if (! needValue (value)) return result;
             double bpm = 0;
-            if (! parseNumber (value, bpm) || bpm < 1.0 || bpm > 999.0)
+            if (! parseDecimal (value, bpm) || bpm < 1.0 || bpm > 999.0)
             {
                 result.error = "tempo must be a number of BPM from 1 to 999";
                 return result;
@@ -158,7 +187,7 @@ ParseResult parseArguments (const juce::StringArray& args)
         {
             if (! needValue (value)) return result;
             double seed = 0;
-            if (! parseNumber (value, seed) || seed != std::floor (seed) || std::abs (seed) > 9.0e15)
+            if (! parseDecimal (value, seed) || seed != std::floor (seed) || std::abs (seed) > 9.0e15)
             {
                 result.error = "seed must be a whole number";
                 return result;
@@ -186,14 +215,22 @@ ParseResult parseArguments (const juce::StringArray& args)
     o.outputPath = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]).getFullPathName();
     if (! o.presetPath.isEmpty())
     {
+        // A preset is read by the plug-in's own bounded reader, and only from a
+        // regular file: a FIFO would block the open, a device never ends.
         const auto preset = juce::File::getCurrentWorkingDirectory().getChildFile (o.presetPath);
-        if (! preset.existsAsFile())
+        struct stat info {};
+        if (::stat (preset.getFullPathName().toRawUTF8(), &info) != 0)
         {
             result.error = "preset file not found: " + preset.getFullPathName();
             return result;
         }
-        const auto xml = juce::parseXML (preset);
-        if (xml == nullptr || ! xml->hasTagName ("Tessaline_Preset"))
+        if (! S_ISREG (info.st_mode))
+        {
+            result.error = "the preset is not a regular file: " + preset.getFullPathName();
+            return result;
+        }
+        const auto xml = parseStoredXmlFile (preset);
+        if (xml == nullptr || xml->getTagName() != QuorvitAudioProcessor::stateTag)   // case matters: hasTagName ignores it
         {
             result.error = "not a Tessaline preset: " + preset.getFullPathName();
             return result;
