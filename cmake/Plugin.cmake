@@ -54,6 +54,7 @@ set(TESSALINE_SOURCES
     source/storage/ProcessorStorage.cpp
     source/storage/StorageFiles.cpp
     source/editor/Knobs.cpp
+    source/editor/LinkLauncher.cpp
     source/editor/LookAndFeel.cpp
     source/editor/MainPanel.cpp
     source/editor/PluginEditor.cpp
@@ -66,6 +67,13 @@ set(TESSALINE_SOURCES
     source/panels/SettingsPanel.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
+
+# JACK for the standalone app, in the one file that implements the audio devices (the
+# setting is read nowhere else, so nothing else recompiles when it changes). JUCE
+# loads libjack at run time: without a JACK server or library the app runs on ALSA.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
+                            TARGET_DIRECTORY Tessaline
+                            PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
 
 # Build identifiers for the about panel, read from git when configuring. Only the
 # files that include the generated header are rebuilt when they change.
@@ -129,3 +137,8 @@ set_target_properties(tessaline_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # the engine uses JUCE's compiled DSP code); CMake repeats them on the link line.
 target_link_libraries(Tessaline PRIVATE tessaline_engine)
 target_link_libraries(tessaline_engine INTERFACE Tessaline)
+
+# After JUCE's own step that writes the LV2 bundle's metadata.
+add_custom_command(TARGET Tessaline_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Tessaline_LV2> -P ${PROJECT_SOURCE_DIR}/cmake/FixLv2Metadata.cmake
+    VERBATIM)

@@ -34,10 +34,12 @@ add_executable(tessaline_presetgen tools/presetgen/Main.cpp)
 target_link_libraries(tessaline_presetgen PRIVATE tessaline_factory_bank tessaline_warnings)
 
 # tessaline-snapshot <folder>: renders the editor to PNG at 466 × 400, 700 × 600 and
-# 1050 × 900 (the README's picture is docs/editor-700x600.png). Needs a display
-# (run it under xvfb-run -a on a headless machine).
-add_executable(tessaline-snapshot tools/snapshot/Snapshot.cpp)
-target_link_libraries(tessaline-snapshot PRIVATE Tessaline tessaline_engine tessaline_warnings)
+# 1050 × 900, the preset menu open and the settings window (the README's pictures).
+# Needs a display (run it under xvfb-run -a on a headless machine); it prepares a bare
+# one with the GUI tests' X11 set-up.
+find_package(X11 REQUIRED)
+add_executable(tessaline-snapshot tools/snapshot/Snapshot.cpp tests/support/X11Atoms.cpp)
+target_link_libraries(tessaline-snapshot PRIVATE Tessaline tessaline_engine tessaline_warnings X11::X11)
 target_compile_definitions(tessaline-snapshot PRIVATE TESSALINE_FACTORY_PRESETS="${CMAKE_CURRENT_SOURCE_DIR}/presets/Factory")
 
 add_custom_target(tessaline_pictures

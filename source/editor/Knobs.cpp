@@ -9,9 +9,23 @@
 void Zem_LockableControl::handleLockMenuResult (int result)
 {
     if (result == lockItemId)
+    {
         locked = ! locked;
+        if (auto* component = dynamic_cast<juce::Component*> (this))
+            component->repaint();
+    }
     else if (result == unlockAllItemId)
+    {
         unlockAllRequest = true;
+    }
+}
+
+void Zem_LockableControl::drawLockGlyph (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    static const auto lockGlyph = juce::String::charToString ((juce::juce_wchar) 0xF023); // Font Awesome "lock"
+    g.setColour (colour);
+    g.setFont (EditorFonts::icons (area.getHeight()));
+    g.drawText (lockGlyph, area, juce::Justification::centred, false);
 }
 
 void Zem_LockableControl::showLockMenu (juce::Component& target, juce::LookAndFeel& lookAndFeel)
@@ -77,6 +91,10 @@ void FilmStripKnob::setUpPopups (juce::Component& parent)
 
     entryBox = std::make_unique<KnobPopupEditorComponent> (parent, *this, popupLookAndFeel.getSliderPopupFont (*this));
     entryBox->setLookAndFeel (&popupLookAndFeel);
+    // The look-and-feel draws the box (a rounded dark box); the editor itself only
+    // carries the text, light, and must not claim to be opaque.
+    entryBox->setColour (juce::TextEditor::textColourId, Palette::light);
+    entryBox->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     parent.addChildComponent (*entryBox);
     entryEnabled = true;
 }
@@ -89,13 +107,25 @@ int FilmStripKnob::getFrameIndex()
 
 void FilmStripKnob::paint (juce::Graphics& g)
 {
-    if (frameWidth <= 0 || frameHeight <= 0)
-        return;
+    if (frameWidth > 0 && frameHeight > 0)
+    {
+        const auto frame = getFrameIndex();
+        art.draw (g, strip,
+                  { horizontal ? frame * frameWidth : 0, horizontal ? 0 : frame * frameHeight, frameWidth, frameHeight },
+                  getLocalBounds().toFloat());
+    }
 
-    const auto frame = getFrameIndex();
-    g.drawImage (strip, 0, 0, getWidth(), getHeight(),
-                 horizontal ? frame * frameWidth : 0, horizontal ? 0 : frame * frameHeight,
-                 frameWidth, frameHeight);
+    if (locked)
+    {
+        // In the frame's top-right corner, clear of the knob and of the printed scale
+        // (base units: the strip's frames are 121 x 119 with the knob's centre at 60.5, 57.5).
+        const juce::Rectangle<float> badge ((float) getWidth() - 28.0f, 0.0f, 28.0f, 28.0f);
+        g.setColour (Palette::dark.withAlpha (0.92f));
+        g.fillEllipse (badge);
+        g.setColour (Palette::light);
+        g.drawEllipse (badge.reduced (1.0f), 2.0f);
+        drawLockGlyph (g, badge.reduced (6.0f), Palette::light);
+    }
 }
 
 juce::String FilmStripKnob::getTextFromValue (double value)
@@ -251,9 +281,11 @@ void FilmStripKnob::commitTypedValue()
         setValue (typed, juce::sendNotificationSync);
     }
 
-    const auto plainText = juce::Slider::getTextFromValue (getValue());
-    if (entryBox->getText() != plainText)
-        entryBox->setText (plainText, false);
+    // Still open (the typed value was the current one): show the value as the box
+    // opened with it, in the parameter's own text.
+    const auto valueText = getTextFromValue (getValue());
+    if (entryBox->getText() != valueText)
+        entryBox->setText (valueText, false);
 }
 
 //==============================================================================
@@ -270,9 +302,22 @@ namespace
 constexpr MenuDrawing colorKnobMenuDrawing { 1, 5.0f, 2.0f };
 }
 
+void Zem_ColorKnob::Zem_ColorKnobLAF::preparePopupMenuWindow (juce::Component& window)
+{
+    window.setOpaque (true);
+}
+
+int Zem_ColorKnob::Zem_ColorKnobLAF::getMenuWindowFlags()
+{
+    return 0;
+}
+
 void Zem_ColorKnob::Zem_ColorKnobLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    colorKnobMenuDrawing.drawBackground (*this, g, width, height);
+    // The translucent menu colour as it shows over the panel, made opaque.
+    g.fillAll (Palette::dark.overlaidWith (findColour (juce::PopupMenu::backgroundColourId)));
+    g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha (0.45f));
+    g.drawRect (0, 0, width, height, 1);
 }
 
 void Zem_ColorKnob::Zem_ColorKnobLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -353,6 +398,15 @@ void Zem_ColorKnob::mouseDown (const juce::MouseEvent& e)
 void Zem_ColorKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     juce::Slider::mouseWheelMove (e, wheel);
+}
+
+void Zem_ColorKnob::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+
+    // Dark on both the knob colour and the light disc, whatever the value.
+    if (locked)
+        drawLockGlyph (g, getLocalBounds().toFloat().reduced ((float) getWidth() * 0.2f), Palette::dark);
 }
 
 void Zem_ColorKnob::timerCallback()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Assets.h"
 #include "editor/Widgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +26,9 @@ public:
 
     /** A lock-menu result: 1 toggles the lock, 2 asks for every lock to be cleared, 0 does nothing. */
     void handleLockMenuResult (int result);
+
+    /** The lock glyph a locked control shows, fitted into area in the given colour. */
+    static void drawLockGlyph (juce::Graphics&, juce::Rectangle<float> area, juce::Colour);
 
 protected:
     /** Opens the lock menu asynchronously, drawn by (and placed by) the given look-and-feel. */
@@ -81,6 +85,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    /** The strip's frame, then a lock badge in the top-right corner when locked. */
     void paint (juce::Graphics&) override;
     void valueChanged() override;
     double getValueFromText (const juce::String&) override;
@@ -108,6 +113,7 @@ private:
     const juce::Image strip;
     const int frameWidth, frameHeight;
     Zem_NewFloatParameter& parameter;
+    FilteredArt art;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmStripKnob)
 };
@@ -126,6 +132,11 @@ public:
     public:
         Zem_ColorKnobLAF();
 
+        /** The lock menu is a desktop window of its own. Without a compositing window
+            manager a desktop window cannot be see-through, so it is drawn opaque and
+            square everywhere, without a shadow: it looks the same on every desktop. */
+        void preparePopupMenuWindow (juce::Component&) override;
+        int getMenuWindowFlags() override;
         void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
         void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area,
                                 bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
@@ -151,6 +162,8 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    /** The drawn knob, with the lock glyph over it when locked. */
+    void paint (juce::Graphics&) override;
 
 private:
     void timerCallback() override;

@@ -1,5 +1,6 @@
 #include "editor/LookAndFeel.h"
 #include "editor/Assets.h"
+#include "editor/Widgets.h"
 
 namespace
 {
@@ -161,7 +162,6 @@ void pluginLookAndFeel::applyPanelPalette()
     setColour (juce::BubbleComponent::backgroundColourId, Palette::darkTranslucent);
     setColour (juce::BubbleComponent::outlineColourId, Palette::light);
     setColour (juce::TooltipWindow::textColourId, Palette::light);
-    setColour (juce::TextEditor::textColourId, Palette::light);
     setColour (juce::Slider::textBoxBackgroundColourId, Palette::darkTranslucent);
     setColour (juce::Slider::textBoxOutlineColourId, Palette::light);
     setColour (juce::Slider::textBoxHighlightColourId, Palette::light);
@@ -171,6 +171,9 @@ void pluginLookAndFeel::applyPanelPalette()
 void pluginLookAndFeel::installAsDefault()
 {
     juce::LookAndFeel::setDefaultLookAndFeel (this);
+    // The framework caches the face it found for each family and style; the
+    // default sans-serif must be looked up again through this look-and-feel.
+    juce::Typeface::clearTypefaceCache();
 }
 
 void pluginLookAndFeel::releaseDefault()
@@ -184,11 +187,25 @@ void pluginLookAndFeel::releaseDefault()
             successor = other;
 
     juce::LookAndFeel::setDefaultLookAndFeel (successor);
+    juce::Typeface::clearTypefaceCache();
+}
+
+juce::Typeface::Ptr pluginLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        return Fonts::textFace (font.isBold(), font.isItalic());
+    return juce::LookAndFeel_V3::getTypefaceForFont (font);
 }
 
 //==============================================================================
 void pluginLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
+    if (! owner.isParentOf (&editor))
+    {
+        juce::LookAndFeel_V3::fillTextEditorBackground (g, width, height, editor);
+        return;
+    }
+
     juce::Path path;
     path.addRoundedRectangle (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f, 6.0f);
 
@@ -198,7 +215,11 @@ void pluginLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, 
     g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void pluginLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) {}
+void pluginLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (! owner.isParentOf (&editor))
+        juce::LookAndFeel_V3::drawTextEditorOutline (g, width, height, editor);
+}
 
 void pluginLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&, const juce::Rectangle<float>& body)
 {
@@ -224,6 +245,14 @@ juce::Font pluginLookAndFeel::getPopupMenuFont() { return juce::Font (34.0f); }
 juce::Component* pluginLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options&)
 {
     return &owner;
+}
+
+void pluginLookAndFeel::preparePopupMenuWindow (juce::Component& window)
+{
+    // A child component's transparency never depends on the window manager, so
+    // the rounded, translucent background looks the same on every desktop.
+    if (window.getParentComponent() != nullptr)
+        window.setOpaque (false);
 }
 
 void pluginLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
@@ -276,8 +305,22 @@ juce::Font pluginLookAndFeel::labelFontForName (const juce::String& name)
     return EditorFonts::bold (24.0f);
 }
 
+void pluginLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getBounds());
+
+    g.setColour (box.findColour (juce::ComboBox::textColourId));
+    g.setFont (font);
+    g.drawFittedText (box.getTextWhenNothingSelected(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
+}
+
 juce::Font pluginLookAndFeel::getLabelFont (juce::Label& label)
 {
+    if (! owner.isParentOf (&label))
+        return label.getFont();
     return labelFontForName (label.getName());
 }
 
@@ -304,5 +347,14 @@ void pluginLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juc
 void pluginLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
                                          const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button)
 {
+    // The panel's switches: the same drawing, from copies filtered to the screen's pixels.
+    auto* artButton = dynamic_cast<Zem_ImageButton*> (&button);
+    if (artButton != nullptr && image != nullptr && overlayColour.isTransparent())
+    {
+        g.setOpacity (button.isEnabled() ? imageOpacity : imageOpacity * 0.3f);
+        artButton->art.draw (g, *image, image->getBounds(), juce::Rectangle<int> (imageX, imageY, imageW, imageH).toFloat());
+        return;
+    }
+
     juce::LookAndFeel_V3::drawImageButton (g, image, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
 }

@@ -56,12 +56,20 @@ public:
     /** Sets the panel palette on the colour IDs the panel overrides. */
     void applyPanelPalette();
 
-    /** Makes this the process-wide default. */
+    /** Makes this the process-wide default, and with it the embedded text face the
+        default sans-serif of every font (menus, bubbles, dialogs, other windows). */
     void installAsDefault();
     /** When this is the process-wide default, hands that role to another live
         instance (another editor still open) or back to the framework's own. */
     void releaseDefault();
 
+    /** The embedded faces for the default sans-serif (bold, and slanted for italic);
+        other families as the framework finds them. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
+    /** Text boxes inside the owning panel (the knobs' typed-value box) get the
+        panel's rounded dark box; any other text box (dialogs, the settings window)
+        keeps the framework's light one, so its text stays readable. */
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip, const juce::Rectangle<float>& body) override;
@@ -73,13 +81,22 @@ public:
                             const juce::Drawable* icon, const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override;
+    /** Menu windows open inside the panel, where they can be see-through whatever the
+        desktop offers: the framework would mark them opaque without a compositing
+        window manager and fill them white before the background is drawn. */
+    void preparePopupMenuWindow (juce::Component&) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    /** The box's text for nothing selected, in the box's own text colour at full
+        strength: it must read as clearly as a preset name. */
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
 
+    /** The name rule (labelFontForName) for labels inside the owning panel; a label
+        anywhere else (the settings window, dialogs) keeps its own font. */
     juce::Font getLabelFont (juce::Label&) override;
     juce::Font getSliderPopupFont (juce::Slider&) override;
     int getSliderPopupPlacement (juce::Slider&) override;

@@ -48,7 +48,7 @@ Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_pt
       mildButton (Palette::modeButtonOffText(), Palette::light),
       vintageButton (Palette::modeButtonOffText(), Palette::light)
 {
-    urlLauncher = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    urlLauncher = [] (const juce::URL& url) { tessaline::openInBrowser (url.toString (true)); };
     presetMenuSyncPending = ! processor.hasReceivedHostState();
 
     lookAndFeel = std::make_unique<pluginLookAndFeel> (*this);
@@ -348,9 +348,12 @@ void Zem_Quorvit_Window::setUpBottomRow()
         button.setClickingTogglesState (true);
         button.setRadioGroupId (vintageRadioGroup, juce::dontSendNotification);
         button.getButtonLookAndFeel().drawFrame = true;
+        button.getButtonLookAndFeel().frameColour = Palette::light;
         button.getButtonLookAndFeel().buttonFont = EditorFonts::bold (24.0f);
+        // The chosen segment is filled light with dark text: selected at a glance.
         button.setColour (juce::TextButton::buttonColourId, Palette::dark);
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+        button.setColour (juce::TextButton::buttonOnColourId, Palette::light);
+        button.setColour (juce::TextButton::textColourOnId, Palette::dark);
         button.setButtonText (modeButtons[i].second);
         button.onClick = [this, plain = (float) i] { setVintageMode (plain); };
     }
@@ -360,7 +363,13 @@ void Zem_Quorvit_Window::setUpBottomRow()
 void Zem_Quorvit_Window::paint (juce::Graphics& g)
 {
     if (backdrop.isValid() && ! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (backdrop, juce::AffineTransform());
+        backdropArt.draw (g, backdrop, backdrop.getBounds(), backdrop.getBounds().toFloat());
+}
+
+void Zem_Quorvit_Window::setDisplayScale (float scale)
+{
+    if (aboutPanel != nullptr)
+        aboutPanel->setDisplayScale (scale);
 }
 
 void Zem_Quorvit_Window::resized()
@@ -645,7 +654,11 @@ void Zem_Quorvit_Window::exchangeLocks()
         {
             auto* control = list.getUnchecked (i);
             if (unlockAll)
+            {
+                if (control->locked)
+                    control->repaint();
                 control->locked = control->unlockAllRequest = false;
+            }
             processor.setParameterLocked (control->parameterIndex, control->locked);
         }
     };

@@ -50,6 +50,10 @@ public:
     /** Re-reads the processor into the controls; the editor's timer runs it every 50 ms. */
     void refreshFromProcessor();
 
+    /** The scale the editor draws the panel at (editor width / 1400); the editor
+        calls it on every resize. */
+    void setDisplayScale (float scale);
+
     /** Carries out a logo-menu item (IDs of the logo menu's table). */
     void handleLogoMenuItem (int itemId);
     /** Sets the editor's size, keeping its position (the size submenu). */
@@ -124,6 +128,8 @@ public:
     static constexpr int vintageRadioGroup = 123;
 
 private:
+    FilteredArt backdropArt;
+
     void setUpTopBar();
     void setUpPedal();
     void setUpBottomRow();

@@ -36,6 +36,8 @@ void Zem_ResizableCornerComponent::mouseDoubleClick (const juce::MouseEvent&)
 QuorvitAudioProcessorEditor::QuorvitAudioProcessorEditor (QuorvitAudioProcessor& p)
     : juce::AudioProcessorEditor (p), quorvitProcessor (p)
 {
+    setOpaque (true);
+
     panel = std::make_unique<Zem_Quorvit_Window> (quorvitProcessor);
     addAndMakeVisible (*panel);
     panel->setBounds (0, 0, Zem_Quorvit_Window::baseWidth, Zem_Quorvit_Window::baseHeight);
@@ -78,13 +80,21 @@ QuorvitAudioProcessorEditor::~QuorvitAudioProcessorEditor()
     panel.reset();
 }
 
-void QuorvitAudioProcessorEditor::paint (juce::Graphics&) {}
+void QuorvitAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // Whatever the scaled panel leaves uncovered (its last, partly covered pixel row,
+    // or a size off 7 : 6) shows the panel's own dark, never the host's background.
+    g.fillAll (Palette::dark);
+}
 
 void QuorvitAudioProcessorEditor::resized()
 {
     const auto scale = (float) getWidth() / (float) Zem_Quorvit_Window::baseWidth;
     if (panel != nullptr)
+    {
         panel->setTransform (juce::AffineTransform::scale (scale));
+        panel->setDisplayScale (scale);
+    }
     if (corner != nullptr)
         corner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
     quorvitProcessor.setEditorSize (getWidth(), getHeight());

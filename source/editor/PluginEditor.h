@@ -27,8 +27,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_ResizableCornerComponent)
 };
 
-/** The plug-in's window: the 1400 × 1200 panel drawn at scale width ÷ 1400, a resize
-    corner, and the 50 ms timer that keeps the panel in step with the processor.
+/** The plug-in's window: the 1400 × 1200 panel drawn at scale width ÷ 1400 over a
+    fill of the panel's dark (opaque), a resize corner, and the 50 ms timer that
+    keeps the panel in step with the processor.
     Sizes stay between 466 × 400 and 1050 × 900 at 7 : 6 when dragged or set by the
     host. Construction is cheap and reads no file: hosts and the LV2 metadata helper
     create and destroy editors freely. Message thread only. */

@@ -141,7 +141,7 @@ void Zem_Animation::paint (juce::Graphics& g)
     const auto frame = getFrameIndex();
     const auto sourceX = horizontal ? frame * frameWidth : 0;
     const auto sourceY = horizontal ? 0 : frame * frameHeight;
-    g.drawImage (strip, 0, 0, getWidth(), getHeight(), sourceX, sourceY, frameWidth, frameHeight);
+    art.draw (g, strip, { sourceX, sourceY, frameWidth, frameHeight }, getLocalBounds().toFloat());
 }
 
 //==============================================================================
@@ -155,7 +155,8 @@ Zem_ScaledImage::~Zem_ScaledImage() { removeKeyListener (this); }
 void Zem_ScaledImage::paint (juce::Graphics& g)
 {
     if (image.isValid() && ! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (image, juce::AffineTransform::scale (scale));
+        art.draw (g, image, image.getBounds(),
+                  { 0.0f, 0.0f, (float) image.getWidth() * scale, (float) image.getHeight() * scale });
 }
 
 //==============================================================================
@@ -187,7 +188,7 @@ void Zem_TextButton::Zem_TextButtonLAF::drawButtonBackground (juce::Graphics& g,
 
     if (drawFrame)
     {
-        g.setColour (button.findColour (juce::TextButton::textColourOnId));
+        g.setColour (frameColour);
         g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight()), t);
     }
 
@@ -278,6 +279,24 @@ void Zem_ColorButton::Zem_ColorButtonLAF::drawButtonBackground (juce::Graphics& 
     g.fillRoundedRectangle (bounds, cornerSize);
     g.setColour (button.findColour (juce::ComboBox::outlineColourId));
     g.drawRoundedRectangle (bounds, cornerSize, 2.0f);
+
+    // The state at a glance: the two body colours alone are too close to tell apart.
+    const auto lamp = juce::Rectangle<float> (bounds.getWidth() * 0.38f, bounds.getHeight() * 0.38f).withCentre (bounds.getCentre());
+    if (button.getToggleState())
+    {
+        const juce::Colour lit (0xFFFFA21E);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFFFF2C8), lamp.getCentre(), lit, lamp.getTopLeft(), true));
+        g.fillEllipse (lamp);
+        g.setColour (lit.darker (0.5f));
+        g.drawEllipse (lamp, 1.0f);
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xFF2A2A2A));
+        g.fillEllipse (lamp);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawEllipse (lamp, 1.0f);
+    }
 }
 
 Zem_ColorButton::Zem_ColorButton (juce::Colour buttonColour, juce::Colour buttonOnColour)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Assets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A one-line text bubble: the value and help bubbles of the panel's widgets. Its
@@ -52,6 +54,10 @@ public:
     /** The bubble while it is shown, else null. */
     Zem_TextBubble* getBubble() const noexcept { return bubble.get(); }
 
+    /** The filtered copies of the button's images; the look-and-feel's
+        drawImageButton draws through it. */
+    FilteredArt art;
+
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -101,6 +107,7 @@ private:
     const bool horizontal = false;
     const juce::Image strip;
     const int frameWidth, frameHeight;
+    FilteredArt art;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_Animation)
 };
@@ -127,6 +134,8 @@ public:
 private:
     bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
 
+    FilteredArt art;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_ScaledImage)
 };
 
@@ -145,6 +154,7 @@ public:
 
         juce::Font buttonFont;
         bool drawFrame = false;
+        juce::Colour frameColour;
 
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                    bool isHighlighted, bool isDown) override;
@@ -177,7 +187,8 @@ private:
 
 //==============================================================================
 /** The SYNC and STEREO squares: rounded boxes in the button colour, the on colour
-    when toggled. */
+    when toggled, with an indicator in the middle: a dark hole when off, a lit
+    amber lamp when on. */
 class Zem_ColorButton : public juce::TextButton
 {
 public:

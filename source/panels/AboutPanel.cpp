@@ -76,7 +76,8 @@ void Zem_AboutGUI::paint (juce::Graphics& g)
     // Decoded once and kept in the image cache.
     const auto image = Assets::getImage ("about_logo_png");
     if (image.isValid())
-        g.drawImageAt (image, getWidth() / 2 - image.getWidth() / 2, 20);
+        logoArt.draw (g, image, image.getBounds(),
+                      image.getBounds().toFloat().withPosition ((float) (getWidth() / 2 - image.getWidth() / 2), 20.0f));
 }
 
 void Zem_AboutGUI::resized()
@@ -109,5 +110,18 @@ void Zem_NewAboutComponent::paint (juce::Graphics& g)
 
 void Zem_NewAboutComponent::resized()
 {
+    // Centred without the enlargement (centreWithSize works in the box's own,
+    // transformed, coordinates), then enlarged about that centre.
+    gui.setTransform ({});
     gui.centreWithSize (boxWidth, boxHeight);
+
+    const auto enlargement = displayScale > 0.0f ? juce::jmax (1.0f, minimumScreenScale / displayScale) : 1.0f;
+    const auto centre = gui.getBounds().toFloat().getCentre();
+    gui.setTransform (juce::AffineTransform::scale (enlargement, enlargement, centre.x, centre.y));
+}
+
+void Zem_NewAboutComponent::setDisplayScale (float panelScale)
+{
+    displayScale = panelScale;
+    resized();
 }

@@ -26,6 +26,8 @@ public:
     std::unique_ptr<Zem_TextButton> closeButton;
 
 private:
+    FilteredArt logoArt;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_AboutGUI)
 };
 
@@ -41,10 +43,18 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The scale the panel is drawn at. Below minimumScreenScale the box is enlarged
+        about its centre so that it still shows at that scale: its 20-unit texts stay
+        at least 10 screen pixels high on the smallest editor. */
+    void setDisplayScale (float panelScale);
+    static constexpr float minimumScreenScale = 0.5f;
+
     Zem_AboutGUI gui;
     int boxWidth = 570;
     int boxHeight = 680;
 
 private:
+    float displayScale = 1.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_NewAboutComponent)
 };

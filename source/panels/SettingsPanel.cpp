@@ -40,9 +40,10 @@ void pathSetting::paint (juce::Graphics& g)
 
 void pathSetting::resized()
 {
-    label.setBounds (8, 8, 64, 24);
-    pathEditor.setBounds (80, 8, 240, 24);
-    browseButton.setBounds (336, 8, 31, 24);
+    // 24 high, centred in the 30-high row: nothing reaches past the row's edge.
+    label.setBounds (8, 3, 64, 24);
+    pathEditor.setBounds (80, 3, 240, 24);
+    browseButton.setBounds (336, 3, 31, 24);
 }
 
 void pathSetting::setPath (const juce::String& newPath)
@@ -116,7 +117,11 @@ SettingsGUI::SettingsGUI (PluginSettings& settingsToUse) : settings (settingsToU
     guiSizeToggle.setToggleState (settings.guiSizeSaved, juce::dontSendNotification);
     legacyToggle.setToggleState (settings.usingLegacyParameters, juce::dontSendNotification);
     for (auto* toggle : { &legacyToggle, &newsfeedToggle, &guiSizeToggle })
+    {
+        // Light on the panel's dark grey (the framework's default is black).
+        toggle->setColour (juce::ToggleButton::textColourId, juce::Colours::white);
         addAndMakeVisible (*toggle);
+    }
 
     saveButton.setName ("saveButton");
     cancelButton.setName ("cancelButton");
@@ -157,9 +162,11 @@ void SettingsGUI::resized()
     presetsRow.setTopLeftPosition (0, 80);
     samplesRow.setTopLeftPosition (0, 140);
     irRow.setTopLeftPosition (0, 170);
-    legacyToggle.setBounds (10, 190, 200, 20);
-    newsfeedToggle.setBounds (10, 220, 200, 20);
-    guiSizeToggle.setBounds (w / 2, 220, 150, 20);
+    // The switches start below the last row (170 + 30) and the two side by side
+    // stop short of each other, so none overlaps another.
+    legacyToggle.setBounds (10, 204, 200, 20);
+    newsfeedToggle.setBounds (10, 230, 180, 20);
+    guiSizeToggle.setBounds (w / 2, 230, 150, 20);
     saveButton.setBounds (110, 260, 80, 24);
     cancelButton.setBounds (saveButton.getX() + 90, 260, 80, 24);
 }

@@ -33,10 +33,14 @@ void NativePresetDialogs::confirm (const juce::String& title,
     // With a callback the box is asynchronous; it answers 1 for OK and 0 for
     // Cancel on every platform (the options-based call numbers buttons differently
     // from one platform to the next).
+    // Placed over the window the box belongs to, at that window's (the desktop's)
+    // scale: the framework draws a message box at its associated component's scale,
+    // and the panel inside the editor is drawn at a third to three quarters.
+    auto* placeOver = associatedComponent != nullptr ? associatedComponent->getTopLevelComponent() : nullptr;
     juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
                                              title,
                                              message,
-                                             associatedComponent.getComponent(),
+                                             placeOver,
                                              juce::ModalCallbackFunction::create ([done = std::move (done)] (int result)
                                              {
                                                  if (done != nullptr)

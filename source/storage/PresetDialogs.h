@@ -33,7 +33,9 @@ public:
 class NativePresetDialogs : public PresetDialogs
 {
 public:
-    /** associatedComponent: the message boxes are placed over it; may be null. */
+    /** associatedComponent: the message boxes are placed over its window, at that
+        window's scale (never at a scale the component is drawn at inside it); may
+        be null. */
     explicit NativePresetDialogs (juce::Component* associatedComponent = nullptr);
     ~NativePresetDialogs() override;
 

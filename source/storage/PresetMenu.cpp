@@ -75,13 +75,29 @@ juce::PopupMenu Zem_PresetMenu::createPresetMenu()
     return menu;
 }
 
+namespace
+{
+bool isTopLevelItem (const juce::PopupMenu& menu, int itemId)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+        if (it.getItem().itemID == itemId)
+            return true;
+    return false;
+}
+} // namespace
+
 void Zem_PresetMenu::showPopup()
 {
     auto menu = createPresetMenu();
 
+    // The framework hands "item that must be visible" down to every sub-menu, which
+    // then scrolls to line that item up with its parent row, hiding the entries above
+    // it. Asked for only when the current preset is a top-level entry: a folder's
+    // sub-menu opens from its first entry, the current one ticked.
+    const auto currentItemId = library.getSelectedPresetIndex() + 1;
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (this)
-                             .withItemThatMustBeVisible (library.getSelectedPresetIndex() + 1)
+                             .withItemThatMustBeVisible (isTopLevelItem (menu, currentItemId) ? currentItemId : 0)
                              .withMinimumWidth (getWidth())
                              .withMaximumNumColumns (maxColumns)
                              .withStandardItemHeight (menuItemHeight)

@@ -121,3 +121,30 @@ TEST (AboutPanel, CloseButtonHidesTheOverlayAndAboutShowsItUnchanged)
     about.gui.buttonClicked (&other);
     EXPECT_TRUE (about.isVisible());
 }
+
+// On the smallest editor the panel is drawn at a third; the box is enlarged so that
+// its texts stay legible, and it still fits the editor and answers its close button.
+TEST (AboutPanel, TextsStayLegibleOnTheSmallestEditor)
+{
+    QuorvitAudioProcessor processor;
+    processor.setEditorSize (466, 400);
+    QuorvitAudioProcessorEditor editor (processor);
+    editor.setVisible (true);
+    auto& panel = editor.getPanel();
+    panel.showAboutPanel();
+    auto& gui = panel.aboutPanel->gui;
+
+    for (auto* label : { &gui.title, &gui.versionLabel, &gui.contentBox, &gui.footerLabel })
+    {
+        const auto onScreen = label->getLookAndFeel().getLabelFont (*label).getHeight()
+                            * juce::Component::getApproximateScaleFactorForComponent (label);
+        EXPECT_GE (onScreen, 9.0f) << label->getName();
+    }
+
+    const auto box = editor.getLocalArea (&gui, gui.getLocalBounds());
+    EXPECT_TRUE (editor.getLocalBounds().contains (box)) << box.toString();
+
+    auto& close = *gui.closeButton;
+    const auto closeCentre = editor.getLocalPoint (&close, close.getLocalBounds().getCentre());
+    EXPECT_EQ (editor.getComponentAt (closeCentre), &close);
+}

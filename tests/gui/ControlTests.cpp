@@ -104,17 +104,20 @@ TEST (Knobs, ShiftDoubleClickOpensTheTypedValueBox)
         EXPECT_EQ (recorder.events.joinIntoString (", "), "begin, value 0.7500, end");
     }
 
-    // Return on the current value leaves the box open, with the value's seven decimals.
+    // Return on the current value leaves the box open, showing the value as it opened: in
+    // the parameter's own text, the form the box is sized for.
     knob.mouseDoubleClick (mouseEvent (knob, shift, 2));
     pumpMessages (10);
     ASSERT_TRUE (box->isVisible());
     EXPECT_EQ (box->getText(), "75.0 %");
     {
         HostRecorder recorder (fixture.parameter (CHINT));
+        box->selectAll();
+        box->insertTextAtCaret ("75");
         box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         pumpMessages (10);
         EXPECT_TRUE (box->isVisible());
-        EXPECT_EQ (box->getText(), "0.7500000");
+        EXPECT_EQ (box->getText(), "75.0 %");
         EXPECT_TRUE (recorder.events.isEmpty());
     }
 

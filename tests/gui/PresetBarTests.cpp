@@ -114,6 +114,25 @@ TEST_F (PresetBar, PreviousAndNextStepThroughThePresetsAndLoadThem)
     }
 }
 
+// The box reports no change for the text it already shows: stepping onto a
+// neighbour of the same name must load it all the same.
+TEST_F (PresetBar, NextLoadsANeighbourOfTheSameName)
+{
+    writePreset (presetsFolder().getChildFile ("User/Lush.svp"), 0.75f);
+    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    openPanel();
+    panel->refreshFromProcessor();
+    pumpMessages (20);
+    ASSERT_EQ (boxText(), "Lush");
+    ASSERT_FLOAT_EQ (processor->getParameter (MIX).getValue(), 0.5f);
+
+    click (panel->nextButton);   // Factory/00 - INIT, Factory/Lush, User/Lush, User/Mine
+    pumpMessages (20);
+    EXPECT_EQ (boxText(), "Lush");
+    EXPECT_FLOAT_EQ (processor->getParameter (MIX).getValue(), 0.75f);
+    EXPECT_FLOAT_EQ (processor->getCurrentPresetIndex(), 2.0f);
+}
+
 TEST_F (PresetBar, RandomizeLeavesLockedAndProtectedParametersAlone)
 {
     openPanel();

@@ -78,15 +78,15 @@ TEST_F (SettingsPanelTest, RowsAndSwitchesShowTheSettings)
         EXPECT_TRUE (r.row->pathEditor.isReadOnly());
         EXPECT_FALSE (r.row->pathEditor.isMultiLine());
         EXPECT_EQ (r.row->getBounds(), juce::Rectangle<int> (0, r.y, 400, 30)) << r.caption;
-        EXPECT_EQ (r.row->pathEditor.getBounds(), juce::Rectangle<int> (80, 8, 240, 24));
+        EXPECT_EQ (r.row->pathEditor.getBounds(), juce::Rectangle<int> (80, 3, 240, 24));
         EXPECT_EQ (r.row->browseButton.getButtonText(), "...");
-        EXPECT_EQ (r.row->browseButton.getBounds(), juce::Rectangle<int> (336, 8, 31, 24));
+        EXPECT_EQ (r.row->browseButton.getBounds(), juce::Rectangle<int> (336, 3, 31, 24));
     }
 
     const struct { juce::ToggleButton* toggle; const char* text; bool state; juce::Rectangle<int> bounds; } toggles[] = {
-        { &gui.legacyToggle, "Use Legacy Parameters", true, { 10, 190, 200, 20 } },
-        { &gui.newsfeedToggle, "Disable Newsfeed", false, { 10, 220, 200, 20 } },
-        { &gui.guiSizeToggle, "Save GUI Size", true, { 200, 220, 150, 20 } },
+        { &gui.legacyToggle, "Use Legacy Parameters", true, { 10, 204, 200, 20 } },
+        { &gui.newsfeedToggle, "Disable Newsfeed", false, { 10, 230, 180, 20 } },
+        { &gui.guiSizeToggle, "Save GUI Size", true, { 200, 230, 150, 20 } },
     };
     for (const auto& t : toggles)
     {
@@ -99,6 +99,73 @@ TEST_F (SettingsPanelTest, RowsAndSwitchesShowTheSettings)
     EXPECT_EQ (gui.saveButton.getBounds(), juce::Rectangle<int> (110, 260, 80, 24));
     EXPECT_EQ (gui.cancelButton.getName(), "cancelButton");
     EXPECT_EQ (gui.cancelButton.getBounds(), juce::Rectangle<int> (200, 260, 80, 24));
+}
+
+TEST_F (SettingsPanelTest, LabelsKeepTheirFontsAndNothingOverlapsOrIsCut)
+{
+    // As in a host: an editor open, its look-and-feel the process-wide default.
+    QuorvitAudioProcessor processor;
+    QuorvitAudioProcessorEditor editor (processor);
+    auto& gui = editor.getPanel().settingsWindow->content;
+    ASSERT_EQ (&gui.getLookAndFeel(), &editor.getPanel().getPluginLookAndFeel());
+
+    struct Expected
+    {
+        juce::Label& label;
+        float height;
+        bool bold, italic;
+    };
+    const Expected labels[] = {
+        { gui.headerLabel, 12.0f, true, false },       { gui.noteLabel, 10.0f, false, true },
+        { gui.settingsRow.label, 15.0f, true, false }, { gui.presetsRow.label, 15.0f, true, false },
+        { gui.samplesRow.label, 15.0f, true, false },  { gui.irRow.label, 15.0f, true, false },
+    };
+
+    for (const auto& expected : labels)
+    {
+        auto& label = expected.label;
+        SCOPED_TRACE (label.getText());
+        const auto font = label.getLookAndFeel().getLabelFont (label);
+        EXPECT_FLOAT_EQ (font.getHeight(), expected.height);
+        EXPECT_EQ (font.isBold(), expected.bold);
+        EXPECT_EQ (font.isItalic(), expected.italic);
+        EXPECT_EQ (font.getTypefacePtr()->getName(), "PT Sans");
+
+        // The whole text on one line inside the label's border: neither squeezed nor clipped.
+        const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        EXPECT_LE (font.getStringWidthFloat (label.getText()), (float) textArea.getWidth());
+        EXPECT_LE (font.getHeight(), (float) textArea.getHeight());
+    }
+
+    // In the panel and in each row, every visible part lies inside its parent and
+    // clear of its siblings.
+    const auto expectLaidOutApart = [] (juce::Component& parent)
+    {
+        juce::Array<juce::Component*> parts;
+        for (auto* child : parent.getChildren())
+            if (child->isVisible())
+                parts.add (child);
+
+        for (int i = 0; i < parts.size(); ++i)
+        {
+            const auto a = parts[i]->getBounds();
+            EXPECT_TRUE (parent.getLocalBounds().contains (a)) << a.toString() << " is cut by its parent";
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE (a.intersects (parts[j]->getBounds())) << a.toString() << " overlaps " << parts[j]->getBounds().toString();
+        }
+    };
+    expectLaidOutApart (gui);
+    for (auto* row : { &gui.settingsRow, &gui.presetsRow, &gui.samplesRow, &gui.irRow })
+        expectLaidOutApart (*row);
+
+    // The switches' texts fit beside their tick boxes (the framework's tick takes 1.1
+    // font heights plus a gap of about 8).
+    for (auto* toggle : { &gui.legacyToggle, &gui.newsfeedToggle, &gui.guiSizeToggle })
+    {
+        const auto font = juce::Font (juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f));
+        EXPECT_LE (font.getStringWidthFloat (toggle->getButtonText()) + font.getHeight() * 1.1f + 8.0f, (float) toggle->getWidth())
+            << toggle->getButtonText();
+    }
 }
 
 TEST_F (SettingsPanelTest, ChosenFoldersEndWithASlash)

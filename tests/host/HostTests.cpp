@@ -104,6 +104,20 @@ class HostTest : public ::testing::TestWithParam<Format>
 };
 } // namespace
 
+// What LV2 hosts read from the bundle before loading anything: the maker's e-mail
+// as a mailto: address (a bare one reads as a file path), and a named preset.
+TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
+{
+    const auto bundle = artefacts.getChildFile ("LV2/Tessaline.lv2");
+    const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    ASSERT_TRUE (dsp.contains ("foaf:mbox"));
+    EXPECT_TRUE (dsp.contains ("foaf:mbox <mailto:support@sorvelle.audio>"));
+    ASSERT_TRUE (manifest.contains ("a pset:Preset"));
+    EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
+    EXPECT_TRUE (manifest.contains ("rdfs:label \"Default\""));
+}
+
 TEST_P (HostTest, SeesTheParameterSet)
 {
     auto instance = load (GetParam());

@@ -40,6 +40,17 @@ float capHeight (const Font& font)
     return textPath ("H", font).getBounds().getHeight();
 }
 
+/** A face whose capital letters are capHeight pixels tall. Legends are sized by
+    their capitals, the height a reader sees: the smallest printed legend is
+    16 px, 5.3 screen pixels on the smallest editor. */
+Font legendFace (bool bold, float capHeightPx, float tracking = 0.0f)
+{
+    const auto reference = face (bold, 100.0f);
+    return face (bold, 100.0f * capHeightPx / capHeight (reference), tracking);
+}
+
+constexpr float smallestLegend = 16.0f;
+
 /** Prints a legend with its ink placed horizontally by `just` (left, centred or right
     of x) and its capital letters centred vertically on yCentre. */
 Rectangle<float> printLegend (Graphics& g, const String& text, const Font& font, float x, float yCentre,
@@ -397,7 +408,7 @@ Image pedal()
     phillipsScrew (g, { 1350.0f, 1022.0f }, 10.0f, 0.1f);
 
     // The printed control panel.
-    const Rectangle<float> band (76.0f, 190.0f, 1248.0f, 290.0f);
+    const Rectangle<float> band (56.0f, 190.0f, 1288.0f, 290.0f);
     Path bandPath;
     bandPath.addRoundedRectangle (band, 14.0f);
     g.setGradientFill (ColourGradient (Colour (0xFF454545), 0.0f, band.getY(), Colour (0xFF363636), 0.0f, band.getBottom(), false));
@@ -409,9 +420,10 @@ Image pedal()
         return p;
     }(), PathStrokeType (1.5f));
 
-    const auto heading = face (true, 22.0f, 0.14f);
-    const auto legend = face (true, 21.0f, 0.10f);
-    const auto small = face (true, 17.0f, 0.08f);
+    // Legends by capital height (legendFace): headings 19, knob names 17, the rest 16.
+    const auto heading = legendFace (true, 19.0f, 0.12f);
+    const auto legend = legendFace (true, 17.0f, 0.08f);
+    const auto small = legendFace (true, smallestLegend, 0.04f);
     const auto cream = panelLight;
 
     // Section headings, on the LEDs' row.
@@ -422,7 +434,7 @@ Image pedal()
     printLegend (g, "POWER", heading, (float) layout::powerSwitch.getCentreX(), headY, Justification::centred, cream);
 
     // Knob scales and names.
-    const float legendY = 445.0f;
+    const float legendY = 448.0f;
     for (const auto& [knob, name] : { std::pair { layout::knobInputLevel, "INPUT LEVEL" },
                                       std::pair { layout::knobChorusIntensity, "INTENSITY" },
                                       std::pair { layout::knobVibDepth, "DEPTH" },
@@ -433,10 +445,12 @@ Image pedal()
         printLegend (g, name, legend, knob.toFloat().getCentreX(), legendY, Justification::centred, cream);
     }
 
-    // Impedance selector: up is Normal, down is Preamp.
-    const float impX = (float) layout::impedanceSwitch.getCentreX();
-    printLegend (g, "Normal", small, impX, (float) layout::impedanceSwitch.getY() - 12.0f, Justification::centred, cream);
-    printLegend (g, "Preamp", small, impX, legendY, Justification::centred, cream);
+    // Impedance selector, its positions to the left of the slide, level with the
+    // slider's two places: up is Normal, down is Preamp (as the power switch's ON/OFF).
+    const float impRight = (float) layout::impedanceSwitch.getX() + 20.0f;
+    const float impMiddle = (float) layout::impedanceSwitch.getY() + 46.0f;
+    printLegend (g, "Normal", small, impRight, impMiddle - 16.0f, Justification::right, cream);
+    printLegend (g, "Preamp", small, impRight, impMiddle + 16.0f, Justification::right, cream);
 
     // Power switch positions, level with the lever's tip.
     const float powerLabelX = (float) layout::powerSwitch.getX() - 8.0f;
@@ -448,24 +462,25 @@ Image pedal()
     g.setColour (ink.withAlpha (0.75f));
     g.strokePath ([&] {
         Path p;
-        p.addRoundedRectangle (Rectangle<float> (92.0f, 506.0f, 1216.0f, 520.0f), 12.0f);
+        p.addRoundedRectangle (Rectangle<float> (72.0f, 506.0f, 1256.0f, 520.0f), 12.0f);
         return p;
     }(), PathStrokeType (2.0f));
 
-    printLegend (g, "LEVEL", small, (float) layout::ledLevel.getCentreX(), (float) layout::ledLevel.getBottom() + 14.0f, Justification::centred, ink);
-    printLegend (g, "MOD", small, (float) layout::ledMod.getCentreX(), (float) layout::ledMod.getBottom() + 14.0f, Justification::centred, ink);
-    const float fsY = (float) layout::footswitchMode.getBottom() + 28.0f;
-    printLegend (g, "EFFECT / NORMAL", legend, (float) layout::footswitchMode.getCentreX(), fsY, Justification::centred, ink);
-    printLegend (g, "CHORUS / VIBRATO", legend, (float) layout::footswitchChVib.getCentreX(), fsY, Justification::centred, ink);
+    printLegend (g, "LEVEL", small, (float) layout::ledLevel.getCentreX(), (float) layout::ledLevel.getBottom() + 16.0f, Justification::centred, ink);
+    printLegend (g, "MOD", small, (float) layout::ledMod.getCentreX(), (float) layout::ledMod.getBottom() + 16.0f, Justification::centred, ink);
+    const float fsY = (float) layout::footswitchMode.getBottom() + 30.0f;
+    printLegend (g, "EFFECT / NORMAL", small, (float) layout::footswitchMode.getCentreX(), fsY, Justification::centred, ink);
+    printLegend (g, "CHORUS / VIBRATO", small, (float) layout::footswitchChVib.getCentreX(), fsY, Justification::centred, ink);
 
     printLegend (g, "Tessaline", face (true, 150.0f, 0.01f), 700.0f, 668.0f, Justification::centred, ink);
     g.setColour (ink);
     g.strokePath (waveLine ({ 700.0f, 770.0f }, 520.0f, 10.0f, 3.0f), PathStrokeType (3.5f, PathStrokeType::curved, PathStrokeType::rounded));
-    printLegend (g, String (CharPointer_UTF8 ("ANALOG CHORUS  \xc2\xb7  VIBRATO")), face (true, 25.0f, 0.32f), 700.0f, 822.0f, Justification::centred, ink);
+    printLegend (g, String (CharPointer_UTF8 ("ANALOG CHORUS  \xc2\xb7  VIBRATO")), legendFace (true, smallestLegend, 0.30f), 700.0f, 824.0f, Justification::centred, ink);
 
     // Maker's mark.
     auto mark = logoPath();
-    mark.applyTransform (mark.getTransformToScaleToFit (Rectangle<float> (0, 0, 200.0f, 42.0f).withCentre ({ 700.0f, 968.0f }), true));
+    // Tall enough for the name's capitals to reach the smallest legend's 16 px.
+    mark.applyTransform (mark.getTransformToScaleToFit (Rectangle<float> (0, 0, 240.0f, 62.0f).withCentre ({ 700.0f, 966.0f }), true));
     g.setColour (ink);
     g.fillPath (mark);
     return img;

@@ -163,22 +163,22 @@ Image composite (const AssetSet& assets, const PanelState& s)
     }
     for (const auto& [x, y, on] : { std::tuple { 431, 1133, false }, { 320, 1130, true } })
     {
+        const Rectangle<float> square ((float) x + 0.5f, (float) y + 0.5f, 33.0f, 33.0f);
         g.setColour (on ? panelLight : knobColour);
-        g.fillRoundedRectangle (Rectangle<float> ((float) x + 0.5f, (float) y + 0.5f, 33.0f, 33.0f), 12.0f);
+        g.fillRoundedRectangle (square, 12.0f);
         g.setColour (Colour (0xFF8E989B));
-        g.drawRoundedRectangle (Rectangle<float> ((float) x + 0.5f, (float) y + 0.5f, 33.0f, 33.0f), 12.0f, 2.0f);
+        g.drawRoundedRectangle (square, 12.0f, 2.0f);
+        g.setColour (on ? Colour (0xFFFFA21E) : Colour (0xFF2A2A2A));
+        g.fillEllipse (Rectangle<float> (12.5f, 12.5f).withCentre (square.getCentre()));
     }
     for (const auto& [text, x, on] : { std::tuple { "CLEAN", 532, false }, { "MILD", 644, false }, { "VINTAGE", 756, true } })
     {
         const Rectangle<float> r ((float) x, 1130.0f, 112.0f, 40.0f);
-        g.setColour (on ? panelLight : Colour (0xFF757575));
+        g.setColour (panelLight);
         g.drawRect (r, 1.5f);
-        if (! on)
-        {
-            g.setColour (panelDark);
-            g.fillRect (r.reduced (1.5f));
-        }
-        g.setColour (on ? panelLight : Colour (0xFF757575));
+        g.setColour (on ? panelLight : panelDark);
+        g.fillRect (r.reduced (1.5f));
+        g.setColour (on ? panelDark : Colour (0xFF757575));
         g.setFont (textFont (true, 24));
         g.drawText (text, r, Justification::centred);
     }
