@@ -141,19 +141,19 @@ inline Run runTool (const juce::StringArray& args, ToolLimits limits = {})
     return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, process.getOutput() };
 }
 
-inline juce::File writeTestAudio (const juce::File& file, int channels, int numSamples, double sampleRate = 44100.0)
+inline juce::File writeTestAudio (const juce::File& file, int channels, int numSamples, double sampleRate = 44100.0, int bits = 24, float level = 0.4f)
 {
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
     juce::AudioFormat& format = file.hasFileExtension ("wav") ? static_cast<juce::AudioFormat&> (wav) : aiff;
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, (unsigned) channels, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, (unsigned) channels, bits, {}, 0));
     stream.release();
     juce::AudioBuffer<float> buffer (channels, numSamples);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, 0.4f * (float) std::sin (0.03 * i * (c + 1)));
+            buffer.setSample (c, i, level * (float) std::sin (0.03 * i * (c + 1)));
     writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
     return file;
 }

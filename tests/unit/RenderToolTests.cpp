@@ -143,6 +143,25 @@ TEST (RenderTool, RendersTheWholeFileAlignedAndReproducibly)
     EXPECT_GT (ba.getMagnitude (0, 10000, 10000), 0.05f);
 }
 
+// The effect's gain can take the output past full scale: a floating-point input
+// gives a floating-point output, which keeps what an integer file would clip.
+TEST (RenderTool, FloatingPointInputKeepsPeaksPastFullScale)
+{
+    TempFolder temp;
+    const auto input = writeTestAudio (temp.dir.getChildFile ("in.wav"), 2, 20000, 44100.0, 32, 0.9f);
+    const auto output = temp.dir.getChildFile ("out.wav");
+    const auto run = runTool ({ "--set", "OGAIN=12", input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (output), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    juce::AudioBuffer<float> buffer (2, 20000);
+    reader->read (&buffer, 0, 20000, 0, true, true);
+    EXPECT_GT (buffer.getMagnitude (0, 10000, 10000), 1.0f);
+}
+
 TEST (RenderTool, RefusedPresetsStopTheRender)
 {
     // Each goes through the plug-in's bounded reader or is refused before it: plain

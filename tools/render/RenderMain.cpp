@@ -115,7 +115,10 @@ int run (const render::Options& options)
     if (temp == nullptr)
         return fail (error);
 
-    const int bits = juce::jlimit (16, 24, (int) reader.bitsPerSample);
+    // A floating-point WAV stays floating point: the effect's gain may take the output
+    // past full scale, which an integer file would clip.
+    const bool floatOutput = reader.usesFloatingPointData && dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
+    const int bits = floatOutput ? 32 : juce::jlimit (16, 24, (int) reader.bitsPerSample);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
         auto stream = temp->getWriter().createStream();
