@@ -40,14 +40,7 @@ analyse="$here/ardour/analyse.py"
 seconds=3
 frames=$((seconds * 48000))
 
-ardour_find_tools
-found=$?
-if [ "$found" -eq 77 ]; then
-    echo "FAIL: Ardour's Lua session tool (ardour7-lua, Debian package ardour) is not installed;"
-    echo "      scripts/deps.sh --test installs it"
-    exit 1
-fi
-[ "$found" -eq 0 ] || exit 1
+ardour_require_tools || exit 1
 if [ ! -x "$ardour_export" ]; then
     echo "FAIL: Ardour's export tool is not at $ardour_export (set ARDOUR_EXPORT)"
     exit 1
@@ -61,16 +54,7 @@ if [ ! -x "$render_tool" ]; then
     exit 1
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessaline-ardour-render.XXXXXX") || exit 1
-cleanup() {
-    if [ "${ARDOUR_RENDER_KEEP:-0}" = 1 ]; then
-        echo "kept $work"
-    else
-        rm -rf "$work"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+ardour_work_folder ardour-render ARDOUR_RENDER_KEEP || exit 1
 
 ardour_prepare_home "$work" "$vst3_bundle" "$lv2_bundle" || exit 1
 # The tool is copied with the bundles: both sides of the comparison come from one build.

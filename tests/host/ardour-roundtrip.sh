@@ -15,8 +15,8 @@
 # Runs headless (Ardour's Dummy backend, no display needed) with HOME and the XDG
 # folders in a temporary folder that receives copies of the bundles, so the real
 # home and any installed copy of the plug-in are never touched. Exits 0 when every
-# check holds, 1 when one fails, 77 (skipped) when Ardour's Lua session tool is not
-# installed (Debian package "ardour"). ARDOUR_LUA names the tool to use instead;
+# check holds, 1 when one fails or Ardour's Lua session tool is not installed (Debian
+# package "ardour", from scripts/deps.sh --test). ARDOUR_LUA names the tool to use instead;
 # ARDOUR_ROUNDTRIP_KEEP=1 keeps the temporary folder for inspection.
 set -u
 
@@ -31,24 +31,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 step_script="$here/ardour/roundtrip.lua"
 . "$here/ardour/common.sh"
 
-ardour_find_tools
-found=$?
-if [ "$found" -eq 77 ]; then
-    echo "SKIP: Ardour's Lua session tool (ardour7-lua, Debian package ardour) is not installed"
-    exit 77
-fi
-[ "$found" -eq 0 ] || exit 1
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessaline-ardour.XXXXXX") || exit 1
-cleanup() {
-    if [ "${ARDOUR_ROUNDTRIP_KEEP:-0}" = 1 ]; then
-        echo "kept $work"
-    else
-        rm -rf "$work"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+ardour_require_tools || exit 1
+ardour_work_folder ardour ARDOUR_ROUNDTRIP_KEEP || exit 1
 
 ardour_prepare_home "$work" "$vst3_bundle" "$lv2_bundle" || exit 1
 

@@ -6,6 +6,10 @@
 #                                  ardour_lua, ardour_export, ardour_major, ardour_libs.
 #                                  Returns 77, silently, when none is installed (Debian
 #                                  package "ardour"), 1 on other problems.
+# ardour_require_tools             ardour_find_tools, failing with a clear message when
+#                                  Ardour is missing.
+# ardour_work_folder NAME KEEPVAR  makes a temporary folder, sets work to it and removes
+#                                  it on exit (kept when the variable KEEPVAR is 1).
 # ardour_prepare_home WORK VST3 LV2
 #                                  points HOME, the XDG folders and TMPDIR into WORK,
 #                                  copies both bundles there and has Ardour's scanner
@@ -18,6 +22,32 @@
 #                                  until JUDGE accepts the file.
 
 ardour_render_retries=0
+
+ardour_require_tools() {
+    ardour_find_tools
+    found=$?
+    if [ "$found" -eq 77 ]; then
+        echo "FAIL: Ardour's Lua session tool (ardour7-lua, Debian package ardour) is not installed;"
+        echo "      scripts/deps.sh --test installs it"
+        return 1
+    fi
+    return "$found"
+}
+
+ardour_work_folder() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tessaline-$1.XXXXXX") || return 1
+    ardour_keep_variable=$2
+    trap ardour_remove_work_folder EXIT
+    trap 'exit 1' INT TERM
+}
+
+ardour_remove_work_folder() {
+    if [ "$(eval "echo \${$ardour_keep_variable:-0}")" = 1 ]; then
+        echo "kept $work"
+    else
+        rm -rf "$work"
+    fi
+}
 
 ardour_find_tools() {
     ardour_lua=${ARDOUR_LUA:-}
