@@ -120,11 +120,16 @@ set_target_properties(Tessaline PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # is compiled once, in the shared-code library, with the same configuration.
 file(GLOB TESSALINE_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/source/engine/*.cpp)
 add_library(tessaline_engine STATIC ${TESSALINE_ENGINE_SOURCES})
-# The 256-bit kernels: AVX2 code generation for that one file only (chosen at run
-# time by the processor's abilities), still without FMA contraction.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/source/engine/WideKernels.cpp
-                                PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+# The block kernels are compiled for each instruction set by Highway (its own
+# per-function target attributes; still without FMA contraction) and chosen at
+# run time by its dispatcher, which lives in libhwy. A cross build that sets
+# TESSALINE_SIMD_STATIC compiles the target's baseline only and needs no libhwy.
+find_package(hwy REQUIRED)
+option(TESSALINE_SIMD_STATIC "Block kernels for the baseline instruction set only (no run-time dispatch)" OFF)
+if(TESSALINE_SIMD_STATIC)
+    target_compile_definitions(tessaline_engine PUBLIC TESSALINE_SIMD_STATIC=1)
+else()
+    target_link_libraries(tessaline_engine PRIVATE hwy::hwy)
 endif()
 target_include_directories(tessaline_engine PUBLIC
     ${CMAKE_CURRENT_SOURCE_DIR}/source

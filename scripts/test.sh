@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a Debug build with GCC (unit, GUI and
-# plug-in host tests, under a virtual display) and the benchmarks' build, then
-# clang builds with AddressSanitizer/UBSan (unit and fuzz tests) and with
-# ThreadSanitizer (unit and GUI tests).
+# plug-in host tests, under a virtual display) and the benchmarks' build, the
+# engine cross-built for aarch64 and checked under qemu, then clang builds with
+# AddressSanitizer/UBSan (unit and fuzz tests) and with ThreadSanitizer (unit and
+# GUI tests).
 # Every test process gets its own temporary HOME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,10 @@ trap 'rm -rf "$TEST_HOME"' EXIT
     cd "$BUILD_DIR"
     xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure --parallel "$JOBS" --timeout 600
 )
+
+# The engine on aarch64 (NEON), cross-built and run under qemu: bit for bit against
+# the per-sample voice and the golden renders made on x86-64.
+ARM_BUILD_DIR=${ARM_BUILD_DIR:-build/arm64} scripts/arm-check.sh
 
 # Sanitizer pass: clang with ASan+UBSan, unit tests and libFuzzer targets.
 ASAN_DIR=${ASAN_BUILD_DIR:-build/asan}

@@ -3,10 +3,11 @@
 #include "engine/BbdChip.h"
 #include "engine/Filters.h"
 #include "engine/RandomSource.h"
-#include "engine/WideKernels.h"
+#include "engine/BlockKernels.h"
 
 #include <array>
 #include <vector>
+
 
 /** The wet path of one voice: a modulated delay buffer imitating a bucket-brigade
     chip, with stage-rate-tracking anti-alias filtering, DC removal, quantisation
@@ -49,25 +50,15 @@ public:
         anti-alias corner for this sample, already limited to [1, ceiling]. */
     float updateDelay (float delayMs) noexcept
     {
-        // NaN reads as the minimum. The engine never asks for more than 4.1 ms; the
-        // upper limit (the chip's longest delay, half the buffer) only keeps the
-        // read inside the buffer whatever a caller passes.
-        float d = delayMs > 0.1f ? delayMs : 0.1f;
-        if (d > maxDelayMs)
-            d = maxDelayMs;
-
-        const float stageRate = (float) (2 * stages) / (d * 0.001f);
-        stageStep = invSampleRate * stageRate;
-
-        delayTarget = (float) ((double) d * sampleRate * 0.001);
+        const float cutoff = tessaline::stages::delayUpdate (tessaline::lanes::One<float>(), delayShape(), delayMs, stageStep, delayTarget);
         delaySmoother.target = delayTarget;
+        return cutoff;
+    }
 
-        float cutoff = isRd5106a ? stageRate * 0.16666667f : stageStep * (filterBaseHz * 0.5f);
-        if (cutoff < 1.0f)
-            cutoff = 1.0f;
-        else if (cutoff > ceiling)
-            cutoff = ceiling;
-        return Zem_SvfLowpass::limitCutoff (cutoff, ceiling);
+    /** The delay update's constants for this line (one lane). */
+    tessaline::stages::DelayShape<float, double, bool> delayShape() const noexcept
+    {
+        return { maxDelayMs, (float) (2 * stages), invSampleRate, filterBaseHz * 0.5f, ceiling, sampleRate, isRd5106a };
     }
 
     /** Sets the four sections to a corner; an unchanged corner costs one compare. */
@@ -95,40 +86,32 @@ public:
         returns the distorted, filtered wet sample. */
     float readStep (float written, float delay) noexcept
     {
-        // Read before write: the effective delay is delay + 1 samples.
-        float pos = (float) writeIndex - delay;
-        if (pos < 0.0f)
-            pos += (float) bufferLength;
-        const int ip = (int) pos;
-        const int i0 = wrapIndex (ip - 1, bufferLength), i1 = wrapIndex (ip, bufferLength);
-        const float frac = pos - (float) ip;
-        const float value = (1.0f - frac) * buffer[(size_t) i0] + frac * buffer[(size_t) i1];
+        float frac, read0, read1;
+        readAt (buffer.data(), bufferLength, writeIndex, delay, frac, read0, read1);
+        std::uint64_t state = random.state();
+        const std::uint32_t bits1 = Zem_RandomSource::nextBits (state);
+        const std::uint32_t bits2 = Zem_RandomSource::nextBits (state);
+        random.setState (state);
+        writeAndAdvance (buffer.data(), bufferLength, writeIndex, written);
 
-        const float r1 = random.nextFloat();
-        const float r2 = random.nextFloat();
-        const float y = quantise (value, r1, r2, levels);
-
-        buffer[(size_t) writeIndex] = written;
-        if (++writeIndex >= bufferLength)
-            writeIndex = 0;
-
-        float z = distort (y, distortion);
-        if (vintageCurve)
-            z = applyVintageCurve (z);
-
+        const float z = tessaline::stages::shapeRead (tessaline::lanes::One<float>(), shapeConstants (levels, distortion, vintageCurve),
+                                                      frac, read0, read1, bits1, bits2, quantMix, Zem_RandomSource::belowOne);
         return postLow2.lowpass (postLow1.lowpass (z));
     }
 
     /** writeValue for two lines (the two voices) over n samples, each after its
-        setAntiAliasCutoff. Arrays are interleaved per sample: [i][0] is line a,
-        [i][1] line b. Bit-identical to the per-line calls; on SSE2 both lines run
-        in the two lanes of one vector, and a corner line b shares with line a costs
-        no second tangent. Alongside, the two voices' level envelopes step through
-        envelopeInputs (Zem_InputStage::nextEnvelope): independent of the lines,
-        their recurrence runs in the shadow of the write chain's longer one. */
+        setAntiAliasCutoff, with the voices' input-stage filters in front (the feed
+        is each voice's band-limited input): levelled inputs in (Zem_InputStage::
+        process after the level), dry values and written values out. Arrays are
+        interleaved per sample: [i][0] is line a, [i][1] line b. Bit-identical to
+        the per-voice calls; both lines run in two lanes of the block kernels, and a
+        corner line b shares with line a costs no second tangent. Alongside, the
+        voices' level envelopes step with each dry value (Zem_InputStage::
+        followEnvelope's input): independent of the lines, their recurrence runs in
+        the shadow of the write chain's longer one. */
     static void writeValuesPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
-                                 const float (*feeds)[2], float (*written)[2], tessaline::wide::EnvelopeLanes& envelopes,
-                                 const float (*envelopeInputs)[2], size_t n) noexcept;
+                                 tessaline::kernels::InputChain& input, const float (*levelled)[2], float (*drys)[2],
+                                 float (*written)[2], tessaline::kernels::EnvelopeLanes& envelopes, size_t n) noexcept;
 
     /** updateDelay for two lines over n samples (interleaved arrays as above): the
         delay requests in ms in, the limited anti-alias corners and each sample's
@@ -161,40 +144,65 @@ public:
     /** The line's pure per-sample stages, exposed for table tests. */
     static float distort (float y, float k) noexcept
     {
-        return (y - (y * y) * (k * 0.125f) - ((y * y) * y) * (k * 0.0625f)) * 0.5f;
+        return tessaline::stages::distort (tessaline::lanes::One<float>(), y, k * 0.125f, k * 0.0625f);
     }
 
-    static float applyVintageCurve (float z) noexcept
-    {
-        float t = (z + 1.0f) * 7.5f;
-        t = t < 0.0f ? 0.0f : (t > 15.0f ? 15.0f : t);
-        return (t - (0.8f - 0.8f / (t + 1.0f))) * 0.13333334f - 0.90588f;
-    }
+    static float applyVintageCurve (float z) noexcept { return tessaline::stages::vintageCurve (tessaline::lanes::One<float>(), z); }
 
     /** Quantised-and-mixed value y for a read value and two dither draws. */
     static float quantise (float value, float r1, float r2, int numLevels) noexcept
     {
+        return tessaline::stages::quantise (tessaline::lanes::One<float>(), shapeConstants (numLevels, 0.0f, false), value, r1, r2, quantMix);
+    }
+
+    /** The quantiser's and shaper's constants for one line (one lane). */
+    static tessaline::stages::ShapeConstants<float, bool> shapeConstants (int numLevels, float k, bool vintage) noexcept
+    {
         const float L = (float) numLevels;
         const float half = L * 0.5f - 1.0f;
         const float maxCode = tessaline::numerics::roundHalfUp (half);
-        float q = tessaline::numerics::roundHalfUp ((value + (r1 + r2) * 2.0f / L) * half);
-        q = q < -maxCode ? -maxCode : (q > maxCode ? maxCode : q);
-        const float qv = q / half;
-        return qv * quantMix + value * (1.0f - quantMix);
+        return { L, 1.0f / L, half, maxCode, -maxCode, k * 0.125f, k * 0.0625f, vintage, vintage, levelsReciprocalIsExact (numLevels) };
+    }
+
+    /** True when 1 / levels is exact in single precision (a power of two), so
+        dividing by levels is multiplying by its reciprocal. */
+    static bool levelsReciprocalIsExact (int numLevels) noexcept
+    {
+        return numLevels > 0 && numLevels <= (1 << 30) && (numLevels & (numLevels - 1)) == 0;
     }
 
 private:
-    static constexpr size_t readChunkLength = 64;
-    static constexpr size_t writeChunkLength = 64;
-
-    /** writeValuesPair for at most writeChunkLength samples. */
+    /** writeValuesPair for at most one slice of samples. */
     static void writeChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*cutoffs)[2],
-                                const float (*feeds)[2], float (*written)[2], tessaline::wide::EnvelopeLanes& envelopes,
-                                const float (*envelopeInputs)[2], size_t n) noexcept;
+                                tessaline::kernels::InputChain& input, const float (*levelled)[2], float (*drys)[2],
+                                float (*written)[2], tessaline::kernels::EnvelopeLanes& envelopes, size_t n) noexcept;
 
-    /** readStepsPair for at most readChunkLength samples. */
+    /** readStepsPair for at most one slice of samples. */
     static void readChunkPair (Zem_BbdLine& a, Zem_BbdLine& b, const float (*written)[2],
                                const float (*delayTargets)[2], float (*wet)[2], size_t n) noexcept;
+
+    /** The read at the working delay, before the write at writeAt (so the effective
+        delay is delay + 1 samples): the two neighbouring entries and the fraction
+        between them. */
+    static void readAt (const float* buffer, int length, int writeAt, float delay, float& frac, float& read0,
+                        float& read1) noexcept
+    {
+        float pos = (float) writeAt - delay;
+        if (pos < 0.0f)
+            pos += (float) length;
+        const int ip = (int) pos;
+        frac = pos - (float) ip;
+        read0 = buffer[(size_t) wrapIndex (ip - 1, length)];
+        read1 = buffer[(size_t) wrapIndex (ip, length)];
+    }
+
+    /** Stores a sample's value at writeAt and moves writeAt to the next entry. */
+    static void writeAndAdvance (float* buffer, int length, int& writeAt, float written) noexcept
+    {
+        buffer[(size_t) writeAt] = written;
+        if (++writeAt >= length)
+            writeAt = 0;
+    }
 
     /** i wrapped into [0, length) by repeated subtraction or addition. */
     static int wrapIndex (int i, int length) noexcept

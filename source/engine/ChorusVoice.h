@@ -79,42 +79,49 @@ struct Zem_ChorusVoice
     {
         const float x = in * inputGain;
 
-        // Both oscillators advance every sample; only the one in use needs a value.
-        double lfo;
-        if (vibratoMode)
-        {
-            chorusOsc.advanceOnly (Zem_QuadratureOsc::triangle);
-            vibratoOsc.renderShape (Zem_QuadratureOsc::sine);
-            lfo = vibratoOsc.getOutputValue();
-        }
-        else
-        {
-            chorusOsc.renderShape (Zem_QuadratureOsc::triangle);
-            vibratoOsc.advanceOnly (Zem_QuadratureOsc::sine);
-            lfo = chorusOsc.getOutputValue();
-        }
-        const float w = (float) ((lfo + 1.0) * 0.5);
+        const float w = nextSweep();
         lfoIndicator = w;
 
         const Range range = vibratoMode ? vibratoRangeMs : chorusRangeMs;
         const float depth = depthSmoother.next();
-        const float wl = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
-        const float delayMs = depth * (range.start + (range.end - range.start) * wl);
+        const float delayMs = tessaline::stages::sweepDelay (tessaline::lanes::One<float>(), depth, range.start,
+                                                             range.end - range.start, w);
 
         st.makeup = makeupSmoother.next();
         const auto stage = inputStage.process (x, followLevel);
         st.dry = stage.dry;
         st.feed = stage.feed;
-
-        st.fade = 1.0f;
-        if (fadeActive)
-        {
-            fadeCount = fadeCount + 1;
-            if (fadeCount >= fadeLength)
-                fadeActive = false;
-            st.fade = (float) fadeCount * fadeStep;
-        }
+        st.fade = nextFade();
         return delayMs;
+    }
+
+    /** Advances both oscillators one sample (only the one in use renders) and
+        returns the sweep position (lfo + 1) / 2. */
+    float nextSweep() noexcept
+    {
+        float w;
+        nextSweeps (&w, 1, 1);
+        return w;
+    }
+
+    /** nextSweep n times: sweep position i into sweeps[i × stride]. */
+    void nextSweeps (float* sweeps, size_t stride, size_t n) noexcept
+    {
+        auto& active = vibratoMode ? vibratoOsc : chorusOsc;
+        auto& idle = vibratoMode ? chorusOsc : vibratoOsc;
+        active.renderSweeps (vibratoMode ? Zem_QuadratureOsc::sine : Zem_QuadratureOsc::triangle, sweeps, stride, n);
+        idle.advanceMany (vibratoMode ? Zem_QuadratureOsc::triangle : Zem_QuadratureOsc::sine, n);
+    }
+
+    /** One step of the fade-in: the gain for this sample. */
+    float nextFade() noexcept
+    {
+        if (! fadeActive)
+            return 1.0f;
+        fadeCount = fadeCount + 1;
+        if (fadeCount >= fadeLength)
+            fadeActive = false;
+        return (float) fadeCount * fadeStep;
     }
 
     /** The BBD read, quantiser, distortion and filters, then the output weights. */
@@ -126,8 +133,8 @@ struct Zem_ChorusVoice
     /** The output weights, make-up, fade and output gain applied to dry and wet. */
     float mixOutput (float dry, float wet, float makeup, float fade) const noexcept
     {
-        return (0.68f * (dry + wet) * weightMix + 0.931507f * dry * weightDry + wet * weightWet)
-               * 0.2f * makeup * fade * outputGain;
+        return tessaline::stages::mixOutput (tessaline::lanes::One<float>(), weightMix, weightDry, weightWet, outputGain, dry,
+                                             wet, makeup, fade);
     }
 };
 

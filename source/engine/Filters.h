@@ -15,6 +15,7 @@ inline float cutoffCeiling (double sampleRate) noexcept
 
 } // namespace tessaline
 
+
 /** One-pole trapezoidal (zero-delay-feedback) filter with lowpass and highpass
     outputs. setCutoff changes g and G only: the state survives re-preparation.
     Real-time safe. */
@@ -35,12 +36,7 @@ struct Zem_OnePole
     }
 
     /** Steps the filter; returns the lowpass output (the highpass is x minus it). */
-    float lowpass (float x) noexcept
-    {
-        const float lp = (g * x + s) * G;
-        s = 2.0f * lp - s;
-        return lp;
-    }
+    float lowpass (float x) noexcept { return tessaline::stages::onePoleLowpass (g, G, s, x); }
 
     float highpass (float x) noexcept { return x - lowpass (x); }
 };
@@ -64,7 +60,7 @@ struct Zem_Smoother
 
     float next() noexcept
     {
-        current = target * oneMinusC + current * c;
+        current = tessaline::stages::smootherStep (c, oneMinusC, target, current);
         return current;
     }
 
@@ -138,20 +134,9 @@ struct Zem_SvfLowpass
 
     float process (float input) noexcept
     {
-        using tessaline::numerics::svfDenormalGuard;
-        const double in = input;
-        const double e = in - s2;
-        const double band = a1 * s1 + a2 * e;
-        double low = s2 + a2 * s1 + a3 * e;
-        const double n1 = 2.0 * band - s1;
-        const double n2 = 2.0 * low - s2;
-        // The band value is flushed too, but with m1 = 0 it never reaches the output.
-        low = (low + svfDenormalGuard) - svfDenormalGuard;
-        s1 = (n1 + svfDenormalGuard) - svfDenormalGuard;
-        s2 = (n2 + svfDenormalGuard) - svfDenormalGuard;
-        // out = m0 × in + m1 × band + m2 × low with the lowpass mix (0, 0, 1): for
-        // finite values that is low itself.
+        // out = m0 × in + m1 × band + m2 × low with the lowpass mix (0, 0, 1).
         static_assert (m0 == 0.0 && m1 == 0.0 && m2 == 1.0, "the section is a lowpass");
-        return (float) low;
+        return (float) tessaline::stages::svfLowpassStep (a1, a2, a3, s1, s2, (double) input,
+                                                           tessaline::numerics::svfDenormalGuard);
     }
 };

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+
 /** The preamp half of a voice: drive, optional asymmetric soft clipper, level,
     DC block, fixed gain with supply rails, band limit (the BBD feed) and the dry
     branch's highpasses, plus the level LED's envelope. prepare() and process()
@@ -33,15 +34,13 @@ struct Zem_InputStage
 
     void prepare (double sampleRate) noexcept;
 
-    /** The soft clipper's curve for h = e × 1.1307693 (before the × 13). */
-    float clipCurve (float h) const noexcept
+    tessaline::stages::ClipShape<float> clipShape() const noexcept
     {
-        if (h > upperLimit) return 1.0f;
-        if (h < lowerLimit) return -1.0f;
-        if (h < lowerKnee)  return (h - lowerLimit) * (h - lowerLimit) * lowerCurve - 1.0f;
-        if (h > upperKnee)  return 1.0f - (upperLimit - h) * (upperLimit - h) * upperCurve;
-        return h;
+        return { upperKnee, upperLimit, upperCurve, lowerKnee, lowerLimit, lowerCurve };
     }
+
+    /** The soft clipper's curve for h = e × 1.1307693 (before the × 13). */
+    float clipCurve (float h) const noexcept { return tessaline::stages::clipCurve (tessaline::lanes::One<float>(), clipShape(), h); }
 
     /** One sample. followLevel false leaves the level envelope to the caller, which
         then feeds followEnvelope (or nextEnvelope) with dry × 0.287671 itself. */
@@ -50,21 +49,13 @@ struct Zem_InputStage
         const float level = levelSmoother.next();
         const float drive = driveSmoother.next();
 
-        float e = drive * x;
-        if (softClip)
-            e = clipCurve (e * 1.1307693f) * 13.0f;
+        const tessaline::lanes::One<float> d {};
+        const float e = tessaline::stages::drivenInput (d, clipShape(), softClip, drive, x);
 
         float s = level * e;
         s = s - dcBlock.lowpass (s);
 
-        float y = (float) ((double) s * gain);
-        if (! cleanMode)
-        {
-            const float high = (float) railHigh, low = (float) railLow;
-            y = y < high ? y : high;
-            if (y < low)
-                y = low;
-        }
+        const float y = tessaline::stages::gainAndRails (d, ! cleanMode, gain, (float) railHigh, (float) railLow, s);
 
         const float feed = bandLimit.lowpass (y);
         const float dry = dryHigh2.highpass (dryHigh1.highpass (feed)) * 0.39726f;
@@ -84,16 +75,7 @@ struct Zem_InputStage
         the envelope as it is. */
     static float nextEnvelope (float envelope, float v, float attack, float release) noexcept
     {
-        if (std::isnan (envelope))
-            envelope = 0.0f;
-
-        if (! std::isnan (v))
-        {
-            const float coeff = v > envelope ? attack : release;
-            envelope = (float) ((double) (envelope * coeff) + (double) v * (1.0 - (double) coeff));
-            if (std::isnan (envelope))
-                envelope = 0.0f;
-        }
-        return envelope;
+        return tessaline::stages::envelopeStep (tessaline::lanes::One<float>(), tessaline::stages::envelopeEntry (envelope), v, attack, release,
+                                     1.0 - (double) attack, 1.0 - (double) release);
     }
 };

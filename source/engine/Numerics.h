@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Stages.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,13 +33,14 @@ inline bool sameBits (float a, float b) noexcept
 /** Rounds to the nearest integer, ties to even (the default FP rounding mode). */
 inline double roundTiesToEven (double x) noexcept { return std::nearbyint (x); }
 
-/** The quantiser's rounding: floor, then ceiling when the fractional part is at
-    least one half (halves go upward, also for negative values). */
-inline float roundHalfUp (float x) noexcept
+} // namespace tessaline::numerics
+
+
+namespace tessaline::numerics
 {
-    const float down = std::floor (x);
-    return (x - down >= 0.5f) ? std::ceil (x) : down;
-}
+
+/** The quantiser's rounding of one value (stages::roundHalfUp). */
+inline float roundHalfUp (float x) noexcept { return stages::roundHalfUp (lanes::One<float>(), x); }
 
 /** Coefficient of a one-pole smoother whose corner lies `samplesPerCycle`
     samples apart (rate / corner), computed in double, stored in single. */

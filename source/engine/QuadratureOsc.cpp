@@ -53,64 +53,6 @@ Zem_QuadratureOsc::Zem_QuadratureOsc() : tables (&getTables())
     shapeNames.addTokens (shapeList, "|", {});
 }
 
-#if defined(TESSALINE_SIMD_PAIR)
-void Zem_QuadratureOsc::renderTablePair (Zem_QuadratureOsc& a, Zem_QuadratureOsc& b, Zem_QuadratureOsc& idleA,
-                                         Zem_QuadratureOsc& idleB, int s, double (*values)[2], size_t n) noexcept
-{
-    using namespace tessaline::simd;
-    const auto& tableA = (*a.tables)[(size_t) s];
-    const auto& tableB = (*b.tables)[(size_t) s];
-    const __m128 wrapAt = _mm_set1_ps ((float) tableLength);
-    const __m128d one = _mm_set1_pd (1.0);
-
-    // Lanes 0, 1: the rendering oscillators; 2, 3: the idle ones. A phase reaching
-    // the table length (once a cycle) is handed to the scalar step, which also
-    // draws the random values, and the lanes are reloaded.
-    const auto phasesOf = [&] () noexcept { return _mm_setr_ps (a.phase, b.phase, idleA.phase, idleB.phase); };
-    const auto keepPhases = [&] (__m128 phases) noexcept
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, phases);
-        a.phase = lanes[0];
-        b.phase = lanes[1];
-        idleA.phase = lanes[2];
-        idleB.phase = lanes[3];
-    };
-    const __m128 increments = _mm_setr_ps (a.increment, b.increment, idleA.increment, idleB.increment);
-    __m128 phases = phasesOf();
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const __m128i ip = _mm_cvttps_epi32 (phases);
-        const int ipA = _mm_cvtsi128_si32 (ip), ipB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (ip, _MM_SHUFFLE (1, 1, 1, 1)));
-        const __m128d t0 = pairOf (tableA[(size_t) wrap (ipA)], tableB[(size_t) wrap (ipB)]);
-        const __m128d t1 = pairOf (tableA[(size_t) wrap (ipA + 1)], tableB[(size_t) wrap (ipB + 1)]);
-        const __m128d frac = _mm_cvtps_pd (_mm_sub_ps (phases, _mm_cvtepi32_ps (ip)));
-        const __m128 value = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_sub_pd (one, frac), t0), _mm_mul_pd (frac, t1)));
-        _mm_storeu_pd (values[i], _mm_cvtps_pd (value));
-
-        const __m128 next = _mm_add_ps (phases, increments);
-        if (_mm_movemask_ps (_mm_cmpge_ps (next, wrapAt)) == 0)
-        {
-            phases = next;
-            continue;
-        }
-
-        keepPhases (phases);
-        for (auto* osc : { &a, &b, &idleA, &idleB })
-            osc->advance (osc->increment);
-        phases = phasesOf();
-    }
-
-    keepPhases (phases);
-    if (n > 0)
-    {
-        a.output = values[n - 1][0];
-        b.output = values[n - 1][1];
-    }
-}
-#endif
-
 void Zem_QuadratureOsc::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;

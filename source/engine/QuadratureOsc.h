@@ -47,23 +47,47 @@ public:
     void renderShape (int s) noexcept
     {
         if (s >= 0 && s < numTables)
-        {
-            const auto& table = (*tables)[(size_t) s];
-            const int ip = (int) phase;
-            int i0 = wrap (ip), i1 = wrap (ip + 1);
-            const float frac = phase - (float) ip;
-            output = (double) (float) ((1.0 - (double) frac) * table[(size_t) i0] + (double) frac * table[(size_t) i1]);
-        }
+            output = tableValue ((*tables)[(size_t) s], phase);
         else if (s == randomHeld)
-        {
             output = heldRandom;
-        }
         else if (s == randomSmooth)
-        {
             output = (double) randomSmoother.next();
-        }
 
         advance (increment);
+    }
+
+    /** renderShape (s) n times for a tabulated shape s, storing the sweep position
+        (output + 1) / 2 of step i in sweeps[i × stride]. The phase stays in a local
+        between steps; a step that wraps goes through advance(), which also draws
+        the random values. */
+    void renderSweeps (int s, float* sweeps, size_t stride, size_t n) noexcept
+    {
+        const auto& table = (*tables)[(size_t) s];
+        float p = phase;
+        double value = output;
+        for (size_t i = 0; i < n; ++i)
+        {
+            value = tableValue (table, p);
+            sweeps[i * stride] = (float) ((value + 1.0) * 0.5);
+            p = stepped (p);
+        }
+        phase = p;
+        output = value;
+    }
+
+    /** advanceOnly (s) n times. */
+    void advanceMany (int s, size_t n) noexcept
+    {
+        if (s == randomSmooth)
+        {
+            for (size_t i = 0; i < n; ++i)
+                advanceOnly (s);
+            return;
+        }
+        float p = phase;
+        for (size_t i = 0; i < n; ++i)
+            p = stepped (p);
+        phase = p;
     }
 
     /** Advances like renderShape without producing a value: for an oscillator
@@ -75,15 +99,6 @@ public:
             randomSmoother.next();
         advance (increment);
     }
-
-#if defined(TESSALINE_SIMD_PAIR)
-    /** For two voices over n samples: `a` and `b` render the tabulated shape s
-        (renderShape), `idleA` and `idleB` only advance (advanceOnly with a shape
-        other than the smoothed random one). values[i] receives the two outputs of
-        sample i. Bit-identical to the per-oscillator calls, one sample at a time. */
-    static void renderTablePair (Zem_QuadratureOsc& a, Zem_QuadratureOsc& b, Zem_QuadratureOsc& idleA,
-                                 Zem_QuadratureOsc& idleB, int s, double (*values)[2], size_t n) noexcept;
-#endif
 
     void render() noexcept override { renderShape (shape); }
     void renderScaled (float scale) noexcept override;
@@ -109,6 +124,28 @@ private:
         while (i >= tableLength) i -= tableLength;
         while (i < 0) i += tableLength;
         return i;
+    }
+
+    /** The tabulated shape's value at a phase, interpolated in double precision and
+        rounded to single. */
+    static double tableValue (const Table& table, float atPhase) noexcept
+    {
+        const int ip = (int) atPhase;
+        const int i0 = wrap (ip), i1 = wrap (ip + 1);
+        const float frac = atPhase - (float) ip;
+        return (double) (float) ((1.0 - (double) frac) * table[(size_t) i0] + (double) frac * table[(size_t) i1]);
+    }
+
+    /** The phase after one advance (increment) from p: the sum, unless it reaches
+        the table length, where advance() wraps it and draws. */
+    float stepped (float p) noexcept
+    {
+        const float next = p + increment;
+        if (next < (float) tableLength)
+            return next;
+        phase = p;
+        advance (increment);
+        return phase;
     }
 
     void advance (float step) noexcept

@@ -3,7 +3,7 @@
 // engine as plain values.
 
 #include "processor/PluginProcessor.h"
-#include "engine/SimdPair.h"
+#include "engine/BlockKernels.h"
 #include "engine/SyncDivisions.h"
 
 using namespace tessaline;
@@ -32,19 +32,11 @@ void QuorvitAudioProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer, int
                 x = std::isnan (x) || std::isinf (x) ? 0.0f : (x > 0.0f ? maxInputMagnitude : -maxInputMagnitude);
         };
 
-        int n = 0;
-#if defined(TESSALINE_SIMD_PAIR)
-        // Four samples per test; a group with a value out of range is fixed one by one.
-        const __m128 upper = _mm_set1_ps (maxInputMagnitude), lower = _mm_set1_ps (-maxInputMagnitude);
-        for (; n + 4 <= numSamples; n += 4)
-        {
-            const __m128 x = _mm_loadu_ps (samples + n);
-            if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (x, lower), _mm_cmple_ps (x, upper))) != 0xf)
-                for (int k = n; k < n + 4; ++k)
-                    fix (samples[k]);
-        }
-#endif
-        for (; n < numSamples; ++n)
+        // The common case, every value in range, is one vector pass; otherwise the
+        // values are fixed one by one.
+        if (tessaline::kernels::allWithin (samples, (size_t) juce::jmax (0, numSamples), maxInputMagnitude))
+            continue;
+        for (int n = 0; n < numSamples; ++n)
             fix (samples[n]);
     }
 }

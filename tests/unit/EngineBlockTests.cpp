@@ -1,27 +1,23 @@
-// The engine's block form against the voice's own per-sample form, bit for bit.
-// Built twice: into the unit tests (vector kernels) and, with TESSALINE_NO_SIMD,
-// into the scalar-engine tests, the path every processor without SSE2 takes.
+// The engine's block form against the voice's own per-sample form, bit for bit,
+// on every instruction set the kernels' dispatcher can pick on this processor
+// (each forced in turn). Built twice: into the unit tests and, with
+// TESSALINE_NO_SIMD, into the scalar-engine tests (the portable kernels only).
 
 #include "engine/ChorusEngine.h"
-#include "engine/WideKernels.h"
+#include "../support/KernelTargets.h"
 
 #include <gtest/gtest.h>
 
 using namespace tessaline;
 
-class BlockProcessing : public ::testing::TestWithParam<bool>
-{
-protected:
-    void SetUp() override { tessaline::wide::setAllowed (GetParam()); }
-    void TearDown() override { tessaline::wide::setAllowed (true); }
-};
+class BlockProcessing : public test::ForcedKernelTarget<test::KernelTarget> {};
 
 TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
 {
-    // The engine runs its voices in slices for speed, with 256-bit kernels where the
-    // processor has them (the parameter) and 128-bit ones otherwise; the reference
-    // is the voice's own per-sample form. Every mode whose anti-alias corner moves
-    // is covered.
+    // The engine runs its voices in slices for speed, in the block kernels of the
+    // forced instruction set; the reference is the voice's own per-sample form.
+    // Every mode whose anti-alias corner moves is covered.
+    ASSERT_STREQ (kernels::currentTargetName(), GetParam().name);
     struct Case { double rate; float chorusVibrato; float vintage; float fx; };
     const Case cases[] = { { 44100.0, 1.0f, 2.0f, 1.0f }, { 88200.0, 1.0f, 2.0f, 1.0f }, { 192000.0, 0.0f, 0.0f, 1.0f },
                            { 96000.0, 1.0f, 1.0f, 0.0f }, { 8000.0, 1.0f, 2.0f, 1.0f } };
@@ -76,12 +72,5 @@ TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Kernels, BlockProcessing, ::testing::Values (true, false),
-                          [] (const ::testing::TestParamInfo<bool>& kernels) { return kernels.param ? "Wide" : "Narrow"; });
-
-#if defined(TESSALINE_NO_SIMD)
-TEST (ScalarEngine, RunsWithoutTheWideKernels)
-{
-    EXPECT_FALSE (tessaline::wide::isAvailable());
-}
-#endif
+INSTANTIATE_TEST_SUITE_P (Kernels, BlockProcessing, ::testing::ValuesIn (test::kernelTargets()),
+                          [] (const ::testing::TestParamInfo<test::KernelTarget>& target) { return std::string (target.param.name); });

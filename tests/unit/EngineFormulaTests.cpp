@@ -2,9 +2,7 @@
 // clipper and vintage-curve points, quantiser rounding, rate laws, fades, weights.
 
 #include "engine/ChorusEngine.h"
-#include "engine/SimdPair.h"
 #include "engine/SyncDivisions.h"
-#include "engine/WideKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -203,9 +201,10 @@ TEST (EngineFormulas, QuantiserRoundsHalvesUpwardAndAddsDither)
     EXPECT_EQ (Zem_BbdLine::quantise (-5.0f, 0.0f, 0.0f, 8192), -1.0f * 0.25f - 5.0f * 0.75f);
 }
 
-#if defined(TESSALINE_SIMD_PAIR)
-TEST (EngineFormulas, VectorRoundingMatchesTheScalarRoundingBitForBit)
+TEST (EngineFormulas, BranchFreeRoundingMatchesFloorAndCeilingBitForBit)
 {
+    // The quantiser's rounding is written once without branches (so that vectors
+    // run it); it must be floor, then ceiling from one half up, sign of zero included.
     std::vector<float> values { 0.0f, -0.0f, 0.5f, -0.5f, 0.49999997f, -0.49999997f, -0.7f, -0.3f, 1.5f, -1.5f,
                                 2.5f, -2.5f, 8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, 3.0e9f, -3.0e9f,
                                 1.0e-40f, -1.0e-40f, std::numeric_limits<float>::infinity(),
@@ -215,15 +214,13 @@ TEST (EngineFormulas, VectorRoundingMatchesTheScalarRoundingBitForBit)
         values.push_back ((random.nextFloat() - 0.5f) * std::pow (2.0f, (float) random.nextInt (30)));
 
     const auto bitsOf = [] (float f) { std::uint32_t b; std::memcpy (&b, &f, sizeof b); return b; };
-    for (size_t i = 0; i + 4 <= values.size(); i += 4)
+    for (const float x : values)
     {
-        alignas (16) float out[4];
-        _mm_store_ps (out, tessaline::simd::roundHalfUp (_mm_loadu_ps (&values[i])));
-        for (size_t lane = 0; lane < 4; ++lane)
-            EXPECT_EQ (bitsOf (out[lane]), bitsOf (numerics::roundHalfUp (values[i + lane]))) << values[i + lane];
+        const float down = std::floor (x);
+        const float expected = (x - down >= 0.5f) ? std::ceil (x) : down;
+        EXPECT_EQ (bitsOf (numerics::roundHalfUp (x)), bitsOf (expected)) << x;
     }
 }
-#endif
 
 TEST (EngineFormulas, RandomSourceMatchesJuceRandom)
 {

@@ -2,6 +2,7 @@
 // three host rates, compared sample by sample with small stored fixtures.
 // TESSALINE_REGENERATE_GOLDENS=1 rewrites the fixtures (review the diff!).
 
+#include "support/KernelTargets.h"
 #include "support/RenderSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,12 @@ std::vector<float> interleave (const Signal& s)
 }
 } // namespace
 
-class EngineGolden : public ::testing::TestWithParam<size_t> {};
+// Every case on every instruction set the kernels' dispatcher can pick here.
+class EngineGolden : public ForcedKernelTarget<std::tuple<size_t, KernelTarget>> {};
 
 TEST_P (EngineGolden, MatchesTheStoredRender)
 {
-    const auto& c = goldenCases()[GetParam()];
+    const auto& c = goldenCases()[std::get<0> (GetParam())];
     RenderOptions options;
     options.sampleRate = c.sampleRate;
     options.mono = c.mono;
@@ -67,7 +69,8 @@ TEST_P (EngineGolden, MatchesTheStoredRender)
     const auto out = interleave (render (makeTestSignal (goldenLength, c.sampleRate, 0.6f), c.settings, options));
 
     const auto file = fixtureFor (c);
-    if (juce::SystemStats::getEnvironmentVariable ("TESSALINE_REGENERATE_GOLDENS", {}) == "1")
+    if (juce::SystemStats::getEnvironmentVariable ("TESSALINE_REGENERATE_GOLDENS", {}) == "1"
+        && std::get<1> (GetParam()).target == kernelTargets().front().target)
     {
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithData (out.data(), out.size() * sizeof (float)));
@@ -90,5 +93,8 @@ TEST_P (EngineGolden, MatchesTheStoredRender)
     EXPECT_EQ (std::memcmp (out.data(), expected, stored.getSize()), 0) << c.name << ": largest difference " << worst;
 }
 
-INSTANTIATE_TEST_SUITE_P (Modes, EngineGolden, ::testing::Range<size_t> (0, 8),
-                          [] (const testing::TestParamInfo<size_t>& param) { return std::string (goldenCases()[param.param].name); });
+INSTANTIATE_TEST_SUITE_P (Modes, EngineGolden, ::testing::Combine (::testing::Range<size_t> (0, 8), ::testing::ValuesIn (kernelTargets())),
+                          [] (const testing::TestParamInfo<std::tuple<size_t, KernelTarget>>& param)
+                          {
+                              return std::string (goldenCases()[std::get<0> (param.param)].name) + "_" + std::get<1> (param.param).name;
+                          });

@@ -1,0 +1,556 @@
+// The block kernels, compiled once per instruction set by the SIMD library (this
+// file includes itself through foreach_target.h) and chosen at run time. Every
+// stage is the shared template of engine/Stages.inl; this file only decides the
+// lane layout and the order of the steps.
+
+#include "engine/SimdTargets.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/BlockKernels.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+#include "engine/BlockKernels.h"
+#include "engine/Numerics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+HWY_BEFORE_NAMESPACE();
+namespace tessaline::kernels
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+using namespace hwy::HWY_NAMESPACE;
+using tessaline::lanes::RebindTo;
+
+#include "engine/Stages.inl"
+
+/** Two lanes: voice (or line) a and b of one sample. */
+using Pair = hn::CappedTag<float, 2>;
+using PairD = hn::Rebind<double, Pair>;
+/** Whole vectors of interleaved pairs: several samples of both voices. */
+using Wide = hn::CappedTag<float, 2 * paddedMultiple>;
+/** As many single-precision lanes as a vector holds doubles. */
+using WideD = hn::CappedTag<double, paddedMultiple>;
+using WideF = hn::Rebind<float, WideD>;
+static_assert (hn::MaxLanes (Pair()) == 2, "both voices in one vector: no one-lane target");
+
+template <class D>
+HWY_INLINE hn::Vec<D> pairOf (D d, const float (&v)[2])
+{
+    return LoadU (d, v);
+}
+
+/** Lanes a, b, a, b … of a vector of interleaved pairs. */
+template <class D, typename T>
+HWY_INLINE auto twice (D d, const T (&v)[2])
+{
+    alignas (64) T lanes[4 * paddedMultiple];
+    for (size_t i = 0; i < Lanes (d); ++i)
+        lanes[i] = v[i & 1];
+    return Load (d, lanes);
+}
+
+/** The mask of twice: set where the flag is. */
+template <class D>
+HWY_INLINE auto twiceMask (D d, const bool (&flags)[2])
+{
+    const float values[2] = { flags[0] ? 1.0f : 0.0f, flags[1] ? 1.0f : 0.0f };
+    return Gt (twice (d, values), Zero (d));
+}
+
+/** An iteration body of forSkewed is always inlined: a call left out of line
+    would take the addresses of the filters' states and keep them in memory for
+    the whole loop, adding a store and a load to every recurrence. */
+#define TESSALINE_INLINE_STEP __attribute__ ((always_inline))
+
+/** The skewed order of a chain of `depth` recurrences over n samples: iteration i
+    runs stage k on sample i − k, so the steps of one iteration are independent and
+    the chain's latency is paid once per sample rather than summed. body (i, full)
+    runs iteration i; full (a type constant) tells that every stage has a sample,
+    otherwise the body asks runs (i, k, n) per stage. */
+template <class Body>
+HWY_INLINE void forSkewed (std::ptrdiff_t n, std::ptrdiff_t depth, Body&& body)
+{
+    const std::ptrdiff_t end = n + depth - 1;
+    std::ptrdiff_t i = 0;
+    for (; i < std::min (depth - 1, end); ++i)
+        body (i, std::false_type());
+    for (; i < n; ++i)
+        body (i, std::true_type());
+    for (; i < end; ++i)
+        body (i, std::false_type());
+}
+
+HWY_INLINE bool runs (std::ptrdiff_t i, std::ptrdiff_t k, std::ptrdiff_t n)
+{
+    const std::ptrdiff_t j = i - k;
+    return j >= 0 && j < n;
+}
+
+/** A one-pole lowpass on the two lanes. */
+struct OnePole
+{
+    hn::Vec<Pair> g, G, s;
+
+    explicit OnePole (const OnePoleLanes& lanes)
+        : g (pairOf (Pair(), lanes.g)), G (pairOf (Pair(), lanes.G)), s (pairOf (Pair(), lanes.s)) {}
+
+    HWY_INLINE hn::Vec<Pair> lowpass (hn::Vec<Pair> x) { return onePoleLowpass (g, G, s, x); }
+    HWY_INLINE hn::Vec<Pair> highpass (hn::Vec<Pair> x) { return Sub (x, lowpass (x)); }
+    void store (OnePoleLanes& lanes) const { StoreU (s, Pair(), lanes.s); }
+};
+
+/** The anti-alias sections' inputs of an iteration, lane 2k + v being section k of
+    line v: section k takes section k − 1's output of the iteration before, section 0
+    the second pre-filter's (front). That is the last outputs moved up by one
+    section with the front in the first, without a trip through memory. */
+template <class DW, class V, size_t groups, class VFront>
+HWY_INLINE void sectionInputs (DW dw, V (&x)[groups], const V (&outputs)[groups], VFront front)
+{
+    constexpr size_t step = hn::MaxLanes (DW());
+    static_assert (step * groups == 8 && (step == 2 || step == 4 || step == 8), "two, four or eight double lanes");
+    if constexpr (step == 2)
+    {
+        x[0] = front;
+        for (size_t g = 1; g < groups; ++g)
+            x[g] = outputs[g - 1];
+    }
+    else if constexpr (step == 4)
+    {
+        x[0] = ConcatLowerUpper (dw, outputs[0], Combine (dw, front, front));
+        x[1] = ConcatLowerUpper (dw, outputs[1], outputs[0]);
+    }
+    else
+    {
+        alignas (64) static constexpr std::int64_t up[8] = { 0, 0, 0, 1, 2, 3, 4, 5 };
+        const hn::Half<DW> dh;
+        const auto wide = ZeroExtendVector (dw, ZeroExtendVector (dh, front));
+        x[0] = IfThenElse (FirstN (dw, 2), wide, TableLookupLanes (outputs[0], SetTableIndices (dw, up)));
+    }
+}
+
+/** Eight double lanes (2k + v: section k, line v) from four pairs, pair k read
+    from pairs[k]. */
+template <class DW>
+HWY_INLINE void gatherSections (DW dw, hn::Vec<DW>* out, const double* const (&pairs)[4])
+{
+    constexpr size_t step = hn::MaxLanes (DW());
+    const hn::CappedTag<double, 2> d2;
+    if constexpr (step == 2)
+    {
+        for (size_t g = 0; g < 4; ++g)
+            out[g] = LoadU (d2, pairs[g]);
+    }
+    else if constexpr (step == 4)
+    {
+        out[0] = Combine (dw, LoadU (d2, pairs[1]), LoadU (d2, pairs[0]));
+        out[1] = Combine (dw, LoadU (d2, pairs[3]), LoadU (d2, pairs[2]));
+    }
+    else
+    {
+        const hn::Half<DW> dh;
+        out[0] = Combine (dw, Combine (dh, LoadU (d2, pairs[3]), LoadU (d2, pairs[2])),
+                          Combine (dh, LoadU (d2, pairs[1]), LoadU (d2, pairs[0])));
+    }
+}
+
+/** The last two lanes (the last section, both lines) of the sections' outputs. */
+template <class DF, class V>
+HWY_INLINE auto lastPair (DF /*df*/, V v)
+{
+    constexpr size_t lanes = hn::MaxLanes (DF());
+    if constexpr (lanes == 2)
+        return v;
+    else if constexpr (lanes == 4)
+        return UpperHalf (hn::Half<DF>(), v);
+    else
+    {
+        const hn::Half<DF> dh;
+        return UpperHalf (hn::Half<decltype (dh)>(), UpperHalf (dh, v));
+    }
+}
+
+//==============================================================================
+void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
+                    const float (*levelled)[2], float (*drys)[2], float (*written)[2], EnvelopeLanes& envelopes,
+                    std::size_t count)
+{
+    // Stages: 0 the DC block, gain and rails, 1 the band limit (the feed), 2 the
+    // first dry highpass and the first pre-filter, 3 the second dry highpass (the
+    // dry value and the envelope) and the second pre-filter, 4 … 7 the anti-alias
+    // sections (the DC tracker runs with the last). The four sections of both lines
+    // are eight double lanes, as many vectors as that takes: lane 2k + v is
+    // section k of line v.
+    constexpr std::ptrdiff_t numSections = 4, first = 4, depth = first + numSections;
+    constexpr size_t sectionLanes = 2 * numSections;
+    const Pair d;
+    const PairD dd;
+    const WideD dw;
+    const WideF dwf;
+    constexpr size_t step = hn::MaxLanes (WideD());
+    constexpr size_t groups = sectionLanes / step;
+    static_assert (sectionLanes % step == 0, "whole vectors of sections");
+
+    const auto n = (std::ptrdiff_t) count;
+    alignas (16) float railedValues[sliceLength][2], feeds[sliceLength][2], highpassed[sliceLength][2], pre[sliceLength][2];
+
+    OnePole dcBlock (input.dcBlock), bandLimit (input.bandLimit), dryHigh1 (input.dryHigh1), dryHigh2 (input.dryHigh2);
+    const auto gain = LoadU (dd, input.gain);
+    const auto railHigh = pairOf (d, input.railHigh), railLow = pairOf (d, input.railLow);
+    const auto railed = Gt (pairOf (d, { input.railed[0] ? 1.0f : 0.0f, input.railed[1] ? 1.0f : 0.0f }), Zero (d));
+    const auto dryScale = Set (d, 0.39726f), envelopeScale = Set (d, 0.287671f);
+
+    OnePole pre1 (chain.pre1), pre2 (chain.pre2), dc (chain.dc);
+    hn::Vec<WideD> s1[groups], s2[groups];
+    {
+        alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
+        for (size_t k = 0; k < (size_t) numSections; ++k)
+            for (size_t v = 0; v < 2; ++v)
+            {
+                lanes1[2 * k + v] = chain.s1[k][v];
+                lanes2[2 * k + v] = chain.s2[k][v];
+            }
+        for (size_t g = 0; g < groups; ++g)
+        {
+            s1[g] = Load (dw, lanes1 + g * step);
+            s2[g] = Load (dw, lanes2 + g * step);
+        }
+    }
+    const auto guard = Set (dw, tessaline::numerics::svfDenormalGuard);
+
+    const auto attack = pairOf (d, envelopes.attack), release = pairOf (d, envelopes.release);
+    const auto keepAttack = Sub (Set (dd, 1.0), PromoteTo (dd, attack));
+    const auto keepRelease = Sub (Set (dd, 1.0), PromoteTo (dd, release));
+    auto envelope = envelopeEntry (pairOf (d, envelopes.envelope));
+
+    // The sections' outputs of the last iteration, rounded to single precision as
+    // the sections pass samples on, and the second pre-filter's (sectionInputs).
+    hn::Vec<WideD> outputs[groups];
+    for (auto& o : outputs)
+        o = Zero (dw);
+    auto preOut = Zero (dd);
+    forSkewed (n, depth, [&] (std::ptrdiff_t i, auto full) HWY_ATTR TESSALINE_INLINE_STEP
+    {
+        constexpr bool allRun = decltype (full)::value;
+        hn::Vec<WideD> x[groups];
+        sectionInputs (dw, x, outputs, preOut);
+
+        if (allRun || runs (i, 0, n))
+        {
+            const auto sv = LoadU (d, levelled[i]);
+            StoreU (gainAndRails (d, railed, gain, railHigh, railLow, Sub (sv, dcBlock.lowpass (sv))), d, railedValues[i]);
+        }
+        if (allRun || runs (i, 1, n))
+            StoreU (bandLimit.lowpass (LoadU (d, railedValues[i - 1])), d, feeds[i - 1]);
+        if (allRun || runs (i, 2, n))
+        {
+            const auto feed = LoadU (d, feeds[i - 2]);
+            StoreU (dryHigh1.highpass (feed), d, highpassed[i - 2]);
+            StoreU (pre1.lowpass (feed), d, pre[i - 2]);
+        }
+        if (allRun || runs (i, 3, n))
+        {
+            const auto dry = Mul (dryHigh2.highpass (LoadU (d, highpassed[i - 3])), dryScale);
+            StoreU (dry, d, drys[i - 3]);
+            envelope = envelopeStep (d, envelope, Mul (dry, envelopeScale), attack, release, keepAttack, keepRelease);
+            preOut = PromoteTo (dd, pre2.lowpass (LoadU (d, pre[i - 3])));
+        }
+
+        // The coefficients of each section's sample; a section without a sample
+        // takes the first set and keeps its state.
+        const double* a1[numSections];
+        const double* a2[numSections];
+        const double* a3[numSections];
+        alignas (64) double active[sectionLanes];
+        for (std::ptrdiff_t k = 0; k < numSections; ++k)
+        {
+            const bool on = allRun || runs (i, first + k, n);
+            const auto& c = sets[on ? setOf[i - first - k] : 0].c[k];
+            a1[k] = c[0];
+            a2[k] = c[1];
+            a3[k] = c[2];
+            if (! allRun)
+                active[2 * k] = active[2 * k + 1] = on ? 1.0 : 0.0;
+        }
+        hn::Vec<WideD> c1[groups], c2[groups], c3[groups];
+        gatherSections (dw, c1, a1);
+        gatherSections (dw, c2, a2);
+        gatherSections (dw, c3, a3);
+
+        hn::Vec<WideF> low;
+        for (size_t g = 0; g < groups; ++g)
+        {
+            const auto before1 = s1[g], before2 = s2[g];
+            low = DemoteTo (dwf, svfLowpassStep (c1[g], c2[g], c3[g], s1[g], s2[g], x[g], guard));
+            if (! allRun)
+            {
+                const auto on = Gt (Load (dw, active + g * step), Zero (dw));
+                s1[g] = IfThenElse (on, s1[g], before1);
+                s2[g] = IfThenElse (on, s2[g], before2);
+            }
+            outputs[g] = PromoteTo (dw, low);
+        }
+
+        if (allRun || runs (i, depth - 1, n))
+        {
+            const auto out = lastPair (dwf, low);   // the last section, both lines
+            StoreU (Sub (out, dc.lowpass (out)), d, written[i - (depth - 1)]);
+        }
+    });
+
+    dcBlock.store (input.dcBlock);
+    bandLimit.store (input.bandLimit);
+    dryHigh1.store (input.dryHigh1);
+    dryHigh2.store (input.dryHigh2);
+    pre1.store (chain.pre1);
+    pre2.store (chain.pre2);
+    dc.store (chain.dc);
+    StoreU (envelope, d, envelopes.envelope);
+    alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
+    for (size_t g = 0; g < groups; ++g)
+    {
+        Store (s1[g], dw, lanes1 + g * step);
+        Store (s2[g], dw, lanes2 + g * step);
+    }
+    for (size_t k = 0; k < (size_t) numSections; ++k)
+        for (size_t v = 0; v < 2; ++v)
+        {
+            chain.s1[k][v] = lanes1[2 * k + v];
+            chain.s2[k][v] = lanes2[2 * k + v];
+        }
+}
+
+//==============================================================================
+void ShapeReads (const ShapeLanes& k, const float (*fracs)[2], const float (*reads0)[2], const float (*reads1)[2],
+                 const std::uint32_t (*draws1)[2], const std::uint32_t (*draws2)[2], OnePoleLanes& post1Lanes,
+                 OnePoleLanes& post2Lanes, float (*wet)[2], std::size_t n)
+{
+    const Wide d;
+    const Pair dp;
+    const hn::Rebind<std::uint32_t, Wide> du;
+    const auto maxCode = twice (d, k.maxCode);
+    const ShapeConstants<hn::Vec<Wide>, hn::Mask<Wide>> constants {
+        twice (d, k.levels), twice (d, k.inverseLevels), twice (d, k.half), maxCode, Neg (maxCode),
+        twice (d, k.k2), twice (d, k.k3), twiceMask (d, k.vintage), k.vintage[0] || k.vintage[1], k.reciprocalIsExact
+    };
+    OnePole post1 (post1Lanes), post2 (post2Lanes);
+    const size_t perVector = Lanes (d) / 2;
+    alignas (64) float shaped[paddedMultiple][2];
+    for (size_t i = 0; i < n; i += perVector)
+    {
+        // Several samples' shaping at once, then their output lowpasses in order
+        // (which overlap the next vector's shaping).
+        const auto z = shapeRead (d, constants, LoadU (d, fracs[i]), LoadU (d, reads0[i]), LoadU (d, reads1[i]),
+                                  LoadU (du, draws1[i]), LoadU (du, draws2[i]), k.quantMix, k.belowOne);
+        StoreU (z, d, shaped[0]);
+        for (size_t j = 0; j < perVector && i + j < n; ++j)
+            StoreU (post2.lowpass (post1.lowpass (LoadU (dp, shaped[j]))), dp, wet[i + j]);
+    }
+    post1.store (post1Lanes);
+    post2.store (post2Lanes);
+}
+
+void UpdateDelays (const DelayLanes& k, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
+                   float (&lastStageStep)[2], std::size_t n)
+{
+    const WideF d;
+    const WideD dd;
+    const DelayShape<hn::Vec<WideF>, hn::Vec<WideD>, hn::Mask<WideF>> constants {
+        twice (d, k.maxDelayMs), twice (d, k.twiceStages), twice (d, k.invSampleRate), twice (d, k.halfBase),
+        twice (d, k.ceiling), twice (dd, k.sampleRate), twiceMask (d, k.rd5106a)
+    };
+    const size_t perVector = Lanes (d) / 2;
+    alignas (64) float steps[2 * paddedMultiple];
+    for (size_t i = 0; i < n; i += perVector)
+    {
+        auto stageStep = Zero (d), target = Zero (d);
+        StoreU (delayUpdate (d, constants, LoadU (d, delayMs[i]), stageStep, target), d, cutoffs[i]);
+        StoreU (target, d, delayTargets[i]);
+        if (i + perVector >= n)
+        {
+            Store (stageStep, d, steps);
+            const size_t last = n - 1 - i;
+            lastStageStep[0] = steps[2 * last];
+            lastStageStep[1] = steps[2 * last + 1];
+        }
+    }
+}
+
+//==============================================================================
+void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std::size_t n)
+{
+    // Two vectors of four: lanes 0, 1 into values[0], 2, 3 into values[1]; then
+    // values[2] and values[3].
+    const hn::CappedTag<float, 4> d;
+    const hn::CappedTag<float, 2> dh;
+    static_assert (hn::MaxLanes (hn::CappedTag<float, 4>()) == 4, "four smoothers per vector");
+    hn::Vec<decltype (d)> c[2], keep[2], target[2], current[2];
+    for (size_t g = 0; g < 2; ++g)
+    {
+        c[g] = LoadU (d, s.c + g * 4);
+        keep[g] = LoadU (d, s.oneMinusC + g * 4);
+        target[g] = LoadU (d, s.target + g * 4);
+        current[g] = LoadU (d, s.current + g * 4);
+    }
+
+    const hn::RebindToUnsigned<decltype (d)> du;
+    bool settled = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (! settled)
+        {
+            settled = true;
+            for (size_t g = 0; g < 2; ++g)
+            {
+                const auto before = current[g];
+                current[g] = smootherStep (c[g], keep[g], target[g], current[g]);
+                settled = AllTrue (du, Eq (BitCast (du, before), BitCast (du, current[g]))) && settled;
+            }
+        }
+        for (size_t g = 0; g < 2; ++g)
+        {
+            StoreU (LowerHalf (dh, current[g]), dh, values[2 * g][i]);
+            StoreU (UpperHalf (dh, current[g]), dh, values[2 * g + 1][i]);
+        }
+    }
+
+    for (size_t g = 0; g < 2; ++g)
+        StoreU (current[g], d, s.current + g * 4);
+}
+
+void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
+                    const float (*drives)[2], const float (*levels)[2], float (*delayMs)[2], float (*levelled)[2],
+                    std::size_t n)
+{
+    const Wide d;
+    const auto rangeStart = twice (d, k.rangeStart), rangeSpan = twice (d, k.rangeSpan), inputGain = twice (d, k.inputGain);
+    const ClipShape<hn::Vec<Wide>> clip { twice (d, k.upperKnee), twice (d, k.upperLimit), twice (d, k.upperCurve),
+                                          twice (d, k.lowerKnee), twice (d, k.lowerLimit), twice (d, k.lowerCurve) };
+    const auto softClip = twiceMask (d, k.softClip);
+    const size_t perVector = Lanes (d) / 2;
+    for (size_t i = 0; i < n; i += perVector)
+    {
+        StoreU (sweepDelay (d, LoadU (d, depths[i]), rangeStart, rangeSpan, LoadU (d, sweeps[i])), d, delayMs[i]);
+        const auto x = Mul (LoadU (d, inputs[i]), inputGain);
+        StoreU (Mul (LoadU (d, levels[i]), drivenInput (d, clip, softClip, LoadU (d, drives[i]), x)), d, levelled[i]);
+    }
+}
+
+void MixOutputs (const MixLanes& k, const float (*drys)[2], const float (*wets)[2], const float (*makeups)[2],
+                 const float (*fades)[2], float (*out)[2], std::size_t n)
+{
+    const Wide d;
+    const auto weightMix = twice (d, k.weightMix), weightDry = twice (d, k.weightDry), weightWet = twice (d, k.weightWet);
+    const auto outputGain = twice (d, k.outputGain);
+    const size_t perVector = Lanes (d) / 2;
+    for (size_t i = 0; i < n; i += perVector)
+        StoreU (mixOutput (d, weightMix, weightDry, weightWet, outputGain, LoadU (d, drys[i]), LoadU (d, wets[i]),
+                           LoadU (d, makeups[i]), LoadU (d, fades[i])),
+                d, out[i]);
+}
+
+void BlendOutput (float* out, const float* dry, const float* mixes, const float* powers, std::size_t n)
+{
+    const hn::ScalableTag<float> d;
+    const size_t N = Lanes (d);
+    size_t i = 0;
+    for (; i + N <= n; i += N)
+        StoreU (blendOutput (d, LoadU (d, out + i), LoadU (d, dry + i), LoadU (d, mixes + i), LoadU (d, powers + i)), d, out + i);
+    const tessaline::lanes::One<float> one;
+    for (; i < n; ++i)
+        out[i] = tessaline::stages::blendOutput (one, out[i], dry[i], mixes[i], powers[i]);
+}
+
+bool AllWithin (const float* x, std::size_t n, float limit)
+{
+    const hn::ScalableTag<float> d;
+    const size_t N = Lanes (d);
+    const auto upper = Set (d, limit), lower = Set (d, -limit);
+    size_t i = 0;
+    for (; i + N <= n; i += N)
+    {
+        const auto v = LoadU (d, x + i);
+        if (! AllTrue (d, And (Ge (v, lower), Le (v, upper))))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (! (x[i] >= -limit && x[i] <= limit))
+            return false;
+    return true;
+}
+
+const char* TargetName() { return hwy::TargetName (HWY_TARGET); }
+
+} // namespace HWY_NAMESPACE
+} // namespace tessaline::kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace tessaline::kernels
+{
+HWY_EXPORT (RunWriteChain);
+HWY_EXPORT (ShapeReads);
+HWY_EXPORT (UpdateDelays);
+HWY_EXPORT (StepSmoothers);
+HWY_EXPORT (ShapeControls);
+HWY_EXPORT (MixOutputs);
+HWY_EXPORT (BlendOutput);
+HWY_EXPORT (AllWithin);
+HWY_EXPORT (TargetName);
+
+void runWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
+                    const float (*levelled)[2], float (*drys)[2], float (*written)[2], EnvelopeLanes& envelopes,
+                    std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (RunWriteChain) (input, chain, sets, setOf, levelled, drys, written, envelopes, n);
+}
+
+void shapeReads (const ShapeLanes& constants, const float (*fracs)[2], const float (*reads0)[2], const float (*reads1)[2],
+                 const std::uint32_t (*draws1)[2], const std::uint32_t (*draws2)[2], OnePoleLanes& post1,
+                 OnePoleLanes& post2, float (*wet)[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ShapeReads) (constants, fracs, reads0, reads1, draws1, draws2, post1, post2, wet, n);
+}
+
+void updateDelays (const DelayLanes& constants, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
+                   float (&lastStageStep)[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (UpdateDelays) (constants, delayMs, cutoffs, delayTargets, lastStageStep, n);
+}
+
+void stepSmoothers (SmootherLanes& smoothers, float (*const (&values)[4])[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (StepSmoothers) (smoothers, values, n);
+}
+
+void shapeControls (const ControlLanes& constants, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
+                    const float (*drives)[2], const float (*levels)[2], float (*delayMs)[2], float (*levelled)[2],
+                    std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ShapeControls) (constants, sweeps, depths, inputs, drives, levels, delayMs, levelled, n);
+}
+
+void mixOutputs (const MixLanes& constants, const float (*drys)[2], const float (*wets)[2], const float (*makeups)[2],
+                 const float (*fades)[2], float (*out)[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (MixOutputs) (constants, drys, wets, makeups, fades, out, n);
+}
+
+void blendOutput (float* out, const float* dry, const float* mixes, const float* powers, std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (BlendOutput) (out, dry, mixes, powers, n);
+}
+
+bool allWithin (const float* x, std::size_t n, float limit) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (AllWithin) (x, n, limit);
+}
+
+const char* currentTargetName() noexcept { return HWY_DYNAMIC_DISPATCH (TargetName)(); }
+
+} // namespace tessaline::kernels
+#endif
