@@ -241,7 +241,7 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     Reader ra { la.buffer.data(), la.bufferLength, la.writeIndex, la.random.state(), la.delaySmoother };
     Reader rb { lb.buffer.data(), lb.bufferLength, lb.writeIndex, lb.random.state(), lb.delaySmoother };
     // Inlined for both lines, so that each Reader lives in registers.
-    const auto readOne = [&] (Reader& r, size_t i, size_t v) noexcept __attribute__ ((always_inline))
+    const auto readOne = [&] (Reader& r, size_t i, size_t v) __attribute__ ((always_inline))
     {
         r.smoother.target = delayTargets[i][v];
         readAt (r.buffer, r.length, r.writeAt, r.smoother.next(), fracs[i][v], reads0[i][v], reads1[i][v]);

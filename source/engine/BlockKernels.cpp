@@ -175,7 +175,7 @@ HWY_INLINE auto lastPair (DF /*df*/, V v)
 }
 
 //==============================================================================
-void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
+static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
                     const float (*levelled)[2], float (*drys)[2], float (*written)[2], EnvelopeLanes& envelopes,
                     std::size_t count)
 {
@@ -325,7 +325,7 @@ void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoeffic
 }
 
 //==============================================================================
-void ShapeReads (const ShapeLanes& k, const float (*fracs)[2], const float (*reads0)[2], const float (*reads1)[2],
+static void ShapeReads (const ShapeLanes& k, const float (*fracs)[2], const float (*reads0)[2], const float (*reads1)[2],
                  const std::uint32_t (*draws1)[2], const std::uint32_t (*draws2)[2], OnePoleLanes& post1Lanes,
                  OnePoleLanes& post2Lanes, float (*wet)[2], std::size_t n)
 {
@@ -354,7 +354,7 @@ void ShapeReads (const ShapeLanes& k, const float (*fracs)[2], const float (*rea
     post2.store (post2Lanes);
 }
 
-void UpdateDelays (const DelayLanes& k, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
+static void UpdateDelays (const DelayLanes& k, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
                    float (&lastStageStep)[2], std::size_t n)
 {
     const WideF d;
@@ -381,7 +381,7 @@ void UpdateDelays (const DelayLanes& k, const float (*delayMs)[2], float (*cutof
 }
 
 //==============================================================================
-void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std::size_t n)
+static void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std::size_t n)
 {
     // Two vectors of four: lanes 0, 1 into values[0], 2, 3 into values[1]; then
     // values[2] and values[3].
@@ -422,7 +422,7 @@ void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std::size_
         StoreU (current[g], d, s.current + g * 4);
 }
 
-void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
+static void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
                     const float (*drives)[2], const float (*levels)[2], float (*delayMs)[2], float (*levelled)[2],
                     std::size_t n)
 {
@@ -440,7 +440,7 @@ void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], const float
     }
 }
 
-void MixOutputs (const MixLanes& k, const float (*drys)[2], const float (*wets)[2], const float (*makeups)[2],
+static void MixOutputs (const MixLanes& k, const float (*drys)[2], const float (*wets)[2], const float (*makeups)[2],
                  const float (*fades)[2], float (*out)[2], std::size_t n)
 {
     const Wide d;
@@ -453,7 +453,7 @@ void MixOutputs (const MixLanes& k, const float (*drys)[2], const float (*wets)[
                 d, out[i]);
 }
 
-void BlendOutput (float* out, const float* dry, const float* mixes, const float* powers, std::size_t n)
+static void BlendOutput (float* out, const float* dry, const float* mixes, const float* powers, std::size_t n)
 {
     const hn::ScalableTag<float> d;
     const size_t N = Lanes (d);
@@ -465,7 +465,7 @@ void BlendOutput (float* out, const float* dry, const float* mixes, const float*
         out[i] = tessaline::stages::blendOutput (one, out[i], dry[i], mixes[i], powers[i]);
 }
 
-bool AllWithin (const float* x, std::size_t n, float limit)
+static bool AllWithin (const float* x, std::size_t n, float limit)
 {
     const hn::ScalableTag<float> d;
     const size_t N = Lanes (d);
@@ -483,7 +483,7 @@ bool AllWithin (const float* x, std::size_t n, float limit)
     return true;
 }
 
-const char* TargetName() { return hwy::TargetName (HWY_TARGET); }
+static const char* TargetName() { return hwy::TargetName (HWY_TARGET); }
 
 } // namespace HWY_NAMESPACE
 } // namespace tessaline::kernels

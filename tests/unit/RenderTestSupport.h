@@ -64,6 +64,10 @@ public:
             {
                 const struct rlimit fileSize { limits.maxFileBytes, limits.maxFileBytes };
                 ::setrlimit (RLIMIT_FSIZE, &fileSize);
+                // A full disk fails writes; it sends no signal. The tool ignores the
+                // size-limit signal itself, but a sanitizer runtime's own signal
+                // handling can undo that, so it is ignored from the start here.
+                ::signal (SIGXFSZ, SIG_IGN);
             }
             ::alarm (300);
             ::execv (argv[0], argv.data());

@@ -144,7 +144,7 @@ volatile std::sig_atomic_t hasPendingTemporary = 0;
 
 constexpr int cleanupSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
-extern "C" void removeTemporaryAndDie (int signalNumber)
+void removeTemporaryAndDie (int signalNumber)
 {
     if (hasPendingTemporary != 0)
         ::unlink (pendingTemporaryPath);
