@@ -2,6 +2,7 @@
 // three host rates, compared sample by sample with small stored fixtures.
 // TESSALINE_REGENERATE_GOLDENS=1 rewrites the fixtures (review the diff!).
 
+#include "support/GoldenRender.h"
 #include "support/KernelTargets.h"
 #include "support/RenderSupport.h"
 
@@ -69,28 +70,7 @@ TEST_P (EngineGolden, MatchesTheStoredRender)
     const auto out = interleave (render (makeTestSignal (goldenLength, c.sampleRate, 0.6f), c.settings, options));
 
     const auto file = fixtureFor (c);
-    if (juce::SystemStats::getEnvironmentVariable ("TESSALINE_REGENERATE_GOLDENS", {}) == "1"
-        && std::get<1> (GetParam()).target == kernelTargets().front().target)
-    {
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithData (out.data(), out.size() * sizeof (float)));
-        GTEST_SKIP() << "regenerated " << file.getFullPathName();
-    }
-
-    juce::MemoryBlock stored;
-    ASSERT_TRUE (file.loadFileAsData (stored)) << "missing fixture " << file.getFullPathName();
-    ASSERT_EQ (stored.getSize(), out.size() * sizeof (float));
-    const auto* expected = static_cast<const float*> (stored.getData());   // little-endian float32, L R interleaved
-
-    float worst = 0.0f;
-    for (size_t i = 0; i < out.size(); ++i)
-    {
-        ASSERT_TRUE (std::isfinite (out[i]));
-        worst = std::max (worst, std::abs (out[i] - expected[i]));
-    }
-    // Speed work must not change a single output bit on the machine the fixtures
-    // were made on; the magnitude is reported to tell rounding from a real change.
-    EXPECT_EQ (std::memcmp (out.data(), expected, stored.getSize()), 0) << c.name << ": largest difference " << worst;
+    test::expectMatchesGolden (out, file, c.name, std::get<1> (GetParam()).target == kernelTargets().front().target);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineGolden, ::testing::Combine (::testing::Range<size_t> (0, 8), ::testing::ValuesIn (kernelTargets())),

@@ -4,6 +4,7 @@
 // them. Each case runs on every instruction set the kernels can use here.
 
 #include "engine/ChorusEngine.h"
+#include "../support/GoldenRender.h"
 #include "../support/KernelTargets.h"
 
 #include <gtest/gtest.h>
@@ -100,30 +101,7 @@ TEST_P (EngineOnlyGolden, MatchesTheStoredRender)
     const auto out = renderCase (c);
     const auto file = fixtureFor (c);
 
-    if (juce::SystemStats::getEnvironmentVariable ("TESSALINE_REGENERATE_GOLDENS", {}) == "1"
-        && std::get<1> (GetParam()).target == test::kernelTargets().front().target)
-    {
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithData (out.data(), out.size() * sizeof (float)));
-        GTEST_SKIP() << "regenerated " << file.getFullPathName();
-    }
-
-    juce::MemoryBlock stored;
-    ASSERT_TRUE (file.loadFileAsData (stored)) << "missing fixture " << file.getFullPathName();
-    ASSERT_EQ (stored.getSize(), out.size() * sizeof (float));
-    const auto* expected = static_cast<const float*> (stored.getData());   // little-endian float32, channels interleaved
-
-    float worst = 0.0f;
-    size_t differing = 0;
-    for (size_t i = 0; i < out.size(); ++i)
-    {
-        ASSERT_TRUE (std::isfinite (out[i]));
-        worst = std::max (worst, std::abs (out[i] - expected[i]));
-        if (std::memcmp (&out[i], &expected[i], sizeof (float)) != 0)
-            ++differing;
-    }
-    EXPECT_EQ (std::memcmp (out.data(), expected, stored.getSize()), 0)
-        << c.name << ": " << differing << " samples differ, largest difference " << worst;
+    test::expectMatchesGolden (out, file, c.name, std::get<1> (GetParam()).target == test::kernelTargets().front().target);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineOnlyGolden,
