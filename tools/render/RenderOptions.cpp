@@ -4,7 +4,6 @@
 #include "storage/StorageFiles.h"
 
 #include <cmath>
-#include <sys/stat.h>
 
 namespace tessaline::render
 {
@@ -218,13 +217,12 @@ ParseResult parseArguments (const juce::StringArray& args)
         // A preset is read by the plug-in's own bounded reader, and only from a
         // regular file: a FIFO would block the open, a device never ends.
         const auto preset = juce::File::getCurrentWorkingDirectory().getChildFile (o.presetPath);
-        struct stat info {};
-        if (::stat (preset.getFullPathName().toRawUTF8(), &info) != 0)
+        if (! preset.exists())
         {
             result.error = "preset file not found: " + preset.getFullPathName();
             return result;
         }
-        if (! S_ISREG (info.st_mode))
+        if (! isRegularFile (preset))
         {
             result.error = "the preset is not a regular file: " + preset.getFullPathName();
             return result;
