@@ -4,6 +4,7 @@
 #include "storage/PresetLibrary.h"
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 using namespace storagetest;
@@ -183,12 +184,25 @@ TEST_F (PresetLibraryTest, LinkedFoldersAreListedOnceWhereTheyAre)
     writePreset (shared.getChildFile ("Two.svp"), 0.5f);
     ASSERT_TRUE (shared.createSymbolicLink (preset ("Shared"), true));
 
-    ASSERT_TRUE (juce::File ("/").createSymbolicLink (preset ("Everything"), true));
     ASSERT_TRUE (juce::File ("/usr").createSymbolicLink (preset ("Usr"), true));
+    // Sorted last, so what the machine's own disk holds cannot shift the IDs above.
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (preset ("Zz everything"), true));
 
     const auto scan = tessaline::scanPresetTree (presetsFolder(), 0);
-    EXPECT_EQ (describe (scan.menu).joinIntoString ("\n"), "[Loop]\n  1 One *\n[Shared]\n  2 Two");
-    EXPECT_EQ (scan.paths, juce::StringArray (preset ("Loop/One.svp").getFullPathName(), preset ("Shared/Two.svp").getFullPathName()));
+    ASSERT_GE (scan.menu.size(), 2u);
+    const std::vector<tessaline::PresetMenuEntry> ours (scan.menu.begin(), scan.menu.begin() + 2);
+    EXPECT_EQ (describe (ours).joinIntoString ("\n"), "[Loop]\n  1 One *\n[Shared]\n  2 Two");
+    ASSERT_GE (scan.paths.size(), 2);
+    EXPECT_EQ (scan.paths[0], preset ("Loop/One.svp").getFullPathName());
+    EXPECT_EQ (scan.paths[1], preset ("Shared/Two.svp").getFullPathName());
+
+    // The link to "/" may show presets found elsewhere on this machine, but never
+    // this tree or the linked bank a second time.
+    for (size_t i = 2; i < scan.menu.size(); ++i)
+        EXPECT_EQ (scan.menu[i].name, "Zz everything");
+    const auto root = std::filesystem::canonical (storageRoot().getFullPathName().toStdString()).string() + "/";
+    for (int i = 2; i < scan.paths.size(); ++i)
+        EXPECT_NE (std::filesystem::canonical (scan.paths[i].toStdString()).string().rfind (root, 0), 0u) << scan.paths[i];
 }
 
 TEST_F (PresetLibraryTest, MissingOrEmptyFolderGivesAnEmptyList)
