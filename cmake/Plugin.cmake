@@ -47,24 +47,24 @@ set(TESSALINE_SOURCES
     source/processor/StateDocument.cpp
     source/editor/Assets.cpp
     source/storage/PluginSettings.cpp
-    source/storage/PresetDialogs.cpp
+    source/editor/NativePresetDialogs.cpp
     source/storage/PresetLibrary.cpp
-    source/storage/PresetMenu.cpp
+    source/editor/PresetMenu.cpp
     source/storage/PresetScan.cpp
-    source/storage/ProcessorStorage.cpp
-    source/storage/StorageFiles.cpp
+    source/processor/ProcessorStorage.cpp
+    source/common/StorageFiles.cpp
     source/editor/Knobs.cpp
     source/editor/LinkLauncher.cpp
     source/editor/LookAndFeel.cpp
     source/editor/MainPanel.cpp
     source/editor/PluginEditor.cpp
     source/editor/Widgets.cpp
-    source/news/NewsFeedComponent.cpp
+    source/editor/NewsFeedComponent.cpp
     source/news/NewsfeedProcessor.cpp
     source/news/NewsfeedThread.cpp
-    source/news/ProcessorNews.cpp
-    source/panels/AboutPanel.cpp
-    source/panels/SettingsPanel.cpp)
+    source/processor/ProcessorNews.cpp
+    source/editor/panels/AboutPanel.cpp
+    source/editor/panels/SettingsPanel.cpp)
 
 target_sources(Tessaline PRIVATE ${TESSALINE_SOURCES})
 
@@ -116,10 +116,12 @@ target_link_libraries(Tessaline
 set_target_properties(Tessaline PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # --- engine -------------------------------------------------------------------
-# Plain C++ over juce_dsp / juce_audio_basics headers. The JUCE module code itself
-# is compiled once, in the shared-code library, with the same configuration.
+# Plain C++ over juce_dsp / juce_audio_basics headers, with its own compile options
+# (no GUI module, exact floating point). Its objects go into the shared-code
+# library, which compiles the JUCE module code they call: one library to link, and
+# no cycle between libraries.
 file(GLOB TESSALINE_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/source/engine/*.cpp)
-add_library(tessaline_engine STATIC ${TESSALINE_ENGINE_SOURCES})
+add_library(tessaline_engine OBJECT ${TESSALINE_ENGINE_SOURCES})
 # The block kernels are compiled for each instruction set by Highway (its own
 # per-function target attributes; still without FMA contraction) and chosen at
 # run time by its dispatcher, which lives in libhwy. A cross build that sets
@@ -138,10 +140,15 @@ target_compile_definitions(tessaline_engine PUBLIC $<TARGET_PROPERTY:Tessaline,C
 target_link_libraries(tessaline_engine PRIVATE tessaline_warnings juce::juce_recommended_config_flags)
 set_target_properties(tessaline_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-# The two static libraries refer to each other (the processor drives the engine,
-# the engine uses JUCE's compiled DSP code); CMake repeats them on the link line.
 target_link_libraries(Tessaline PRIVATE tessaline_engine)
-target_link_libraries(tessaline_engine INTERFACE Tessaline)
+
+# The shared-code library as the tools, tests and benchmarks link it: they see the
+# JUCE modules as it was compiled with them (the formats get their own settings
+# from JUCE).
+add_library(tessaline_shared_code INTERFACE)
+target_link_libraries(tessaline_shared_code INTERFACE Tessaline)
+target_include_directories(tessaline_shared_code INTERFACE $<TARGET_PROPERTY:Tessaline,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tessaline_shared_code INTERFACE $<TARGET_PROPERTY:Tessaline,COMPILE_DEFINITIONS>)
 
 # After JUCE's own step that writes the LV2 bundle's metadata.
 add_custom_command(TARGET Tessaline_LV2 POST_BUILD

@@ -49,7 +49,7 @@ Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_pt
       vintageButton (Palette::modeButtonOffText(), Palette::light)
 {
     urlLauncher = [] (const juce::URL& url) { tessaline::openInBrowser (url.toString (true)); };
-    presetMenuSyncPending = ! processor.hasReceivedHostState();
+    presetMenuSyncPending = ! processor.getStateDocument().hasReceivedHostState();
 
     lookAndFeel = std::make_unique<pluginLookAndFeel> (*this);
     lookAndFeel->applyPanelPalette();
@@ -76,9 +76,9 @@ Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_pt
     addChildComponent (*aboutPanel);
 
     for (auto* knob : knobs)
-        knob->locked = processor.isParameterLocked (knob->parameterIndex);
+        knob->locked = processor.getSession().isParameterLocked (knob->parameterIndex);
     for (auto* knob : colorKnobs)
-        knob->locked = processor.isParameterLocked (knob->parameterIndex);
+        knob->locked = processor.getSession().isParameterLocked (knob->parameterIndex);
 
     // The controls show the parameters from the first paint, not only after the first refresh.
     writeControlsFromParameters();
@@ -659,7 +659,7 @@ void Zem_Quorvit_Window::exchangeLocks()
                     control->repaint();
                 control->locked = control->unlockAllRequest = false;
             }
-            processor.setParameterLocked (control->parameterIndex, control->locked);
+            processor.getSession().setParameterLocked (control->parameterIndex, control->locked);
         }
     };
 
@@ -680,8 +680,8 @@ void Zem_Quorvit_Window::writeControlsFromParameters()
     const auto chorus = isOn (CHVIB);
     chorusLed.setValue (powered && effectMode && chorus ? 1.0 : 0.0, juce::dontSendNotification);
     vibratoLed.setValue (powered && effectMode && ! chorus ? 1.0 : 0.0, juce::dontSendNotification);
-    modulationLed.setValue (! powered ? 0.0 : (effectMode ? (double) processor.getLfoIndicator() : 1.0), juce::dontSendNotification);
-    levelLed.setValue (powered ? (double) processor.getLevelIndicator() : 0.0, juce::dontSendNotification);
+    modulationLed.setValue (! powered ? 0.0 : (effectMode ? (double) processor.getEngineControl().getLfoIndicator() : 1.0), juce::dontSendNotification);
+    levelLed.setValue (powered ? (double) processor.getEngineControl().getLevelIndicator() : 0.0, juce::dontSendNotification);
 
     powerSwitch.setToggleState (powered, juce::dontSendNotification);
     powerSwitch.popupText = switchText (processor.getParameter (POWER));

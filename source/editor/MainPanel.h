@@ -3,10 +3,10 @@
 #include "editor/Knobs.h"
 #include "editor/LookAndFeel.h"
 #include "editor/Widgets.h"
-#include "storage/PresetMenu.h"
-#include "news/NewsFeedComponent.h"
-#include "panels/AboutPanel.h"
-#include "panels/SettingsPanel.h"
+#include "editor/PresetMenu.h"
+#include "editor/NewsFeedComponent.h"
+#include "editor/panels/AboutPanel.h"
+#include "editor/panels/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

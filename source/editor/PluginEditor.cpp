@@ -53,7 +53,7 @@ QuorvitAudioProcessorEditor::QuorvitAudioProcessorEditor (QuorvitAudioProcessor&
     if (settings.guiSizeSaved)
         setBounds (getX(), getY(), settings.savedWidth, settings.savedHeight);
     else
-        setBounds (getX(), getY(), quorvitProcessor.getEditorWidth(), quorvitProcessor.getEditorHeight());
+        setBounds (getX(), getY(), quorvitProcessor.getSession().getEditorWidth(), quorvitProcessor.getSession().getEditorHeight());
 
     constrainer.setSizeLimits (Zem_Quorvit_Window::minimumWidth, Zem_Quorvit_Window::minimumHeight,
                                Zem_Quorvit_Window::maximumWidth, Zem_Quorvit_Window::maximumHeight);
@@ -97,7 +97,7 @@ void QuorvitAudioProcessorEditor::resized()
     }
     if (corner != nullptr)
         corner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
-    quorvitProcessor.setEditorSize (getWidth(), getHeight());
+    quorvitProcessor.getSession().setEditorSize (getWidth(), getHeight());
 }
 
 void QuorvitAudioProcessorEditor::timerCallback()

@@ -1,5 +1,5 @@
 #include "news/NewsfeedProcessor.h"
-#include "storage/StorageFiles.h"
+#include "common/StorageFiles.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "news/NewsfeedThread.h"
 #include "news/JsonShapeReader.h"
-#include "processor/Utf8.h"
+#include "common/Utf8.h"
 
 #include <curl/curl.h>
 

@@ -1,22 +1,20 @@
 #include "processor/FloatParameter.h"
-#include "processor/PluginProcessor.h"
+#include "engine/SyncDivisions.h"
 
 #include <cmath>
 
 using namespace tessaline;
 
-Zem_NewFloatParameter::Zem_NewFloatParameter (QuorvitAudioProcessor& ownerToUse,
-                                              ParameterIndex indexInTable,
-                                              juce::NormalisableRange<float> plainRange,
-                                              float defaultPlainValue)
+Zem_NewFloatParameter::Zem_NewFloatParameter (ControlStatus& statusToUse, ParameterIndex indexInTable, bool hostedAsAax)
     : juce::AudioProcessorParameterWithID ({ parameterTable[(size_t) indexInTable].id, parameterVersionHint },
                                            parameterTable[(size_t) indexInTable].name,
                                            juce::AudioProcessorParameterWithIDAttributes().withLabel (parameterTable[(size_t) indexInTable].label)),
-      owner (ownerToUse),
+      status (statusToUse),
       index (indexInTable),
-      range (plainRange),
-      defaultValue (defaultPlainValue),
-      value (plainRange.convertTo0to1 (defaultPlainValue))
+      isHostedAsAax (hostedAsAax),
+      range (parameterTable[(size_t) indexInTable].start, parameterTable[(size_t) indexInTable].end),
+      defaultValue (parameterTable[(size_t) indexInTable].defaultPlain),
+      value (range.convertTo0to1 (defaultValue))
 {
 }
 
@@ -28,7 +26,7 @@ float Zem_NewFloatParameter::getValue() const
 void Zem_NewFloatParameter::setValue (float v)
 {
     value.store (v, std::memory_order_relaxed);
-    owner.markParametersChanged();
+    status.parametersChanged.store (true, std::memory_order_release);
 }
 
 float Zem_NewFloatParameter::getDefaultValue() const
@@ -64,6 +62,12 @@ juce::String pick (float v, const char* above, const char* otherwise)
     return v > 0.5f ? above : otherwise;
 }
 
+juce::String syncDivisionName (int index)
+{
+    static const juce::StringArray names = juce::StringArray::fromTokens (syncDivisionNameList, "|", {});
+    return names[index]; // empty outside the list
+}
+
 juce::String wholeNumberText (float plain, const juce::String& unit)
 {
     // nearbyint follows the default rounding mode: to nearest, ties to even.
@@ -87,10 +91,10 @@ juce::String Zem_NewFloatParameter::getText (float v, int) const
         case TextForm::normalPreamp:  return pick (v, "Normal", "Preamp");
         case TextForm::effectNormal:  return pick (v, "Effect", "Normal");
         case TextForm::chorusVibrato: return pick (v, "Chorus", "Vibrato");
-        case TextForm::chorusRate:    return owner.isSyncActive() ? owner.getSyncDivisionName (owner.getChorusDivisionIndex()) : defaultText();
-        case TextForm::vibratoRate:   return owner.isSyncActive() ? owner.getSyncDivisionName (owner.getVibratoDivisionIndex()) : defaultText();
+        case TextForm::chorusRate:    return status.syncActive.load() ? syncDivisionName (status.chorusDivisionIndex.load()) : defaultText();
+        case TextForm::vibratoRate:   return status.syncActive.load() ? syncDivisionName (status.vibratoDivisionIndex.load()) : defaultText();
         case TextForm::wholeNumber:   return wholeNumberText (plain, unit);
-        case TextForm::circuitName:   return owner.getCircuitName();
+        case TextForm::circuitName:   return juce::String (status.circuitName.load (std::memory_order_acquire));
         case TextForm::oneDecimal:    break;
     }
 
@@ -107,7 +111,7 @@ float Zem_NewFloatParameter::getValueForText (const juce::String& text) const
 
 bool Zem_NewFloatParameter::isMetaParameter() const
 {
-    return index == SYNC && owner.wrapperType != juce::AudioProcessor::wrapperType_AAX;
+    return index == SYNC && ! isHostedAsAax;
 }
 
 void Zem_NewFloatParameter::setPlainValueNotifyingHost (float plainValue)

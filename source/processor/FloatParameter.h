@@ -2,32 +2,31 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/EngineControl.h"
 #include "processor/ParameterTable.h"
 
 #include <atomic>
-
-class QuorvitAudioProcessor;
 
 /** The plug-in's only parameter class: a linear plain range, a default, and the
     current normalised value.
 
     Thread safety: setValue/getValue may be called from any thread (host automation,
     the audio thread, the message thread); the value is atomic and every change raises
-    the owner's parametersChanged flag, which the audio thread consumes once per block.
-    getText reads the owner's sync and circuit state, which is published atomically. */
+    the engine control's parametersChanged flag, which the audio thread consumes once
+    per block. getText reads the sync and circuit state the engine control publishes
+    atomically. */
 class Zem_NewFloatParameter final : public juce::AudioProcessorParameterWithID
 {
 public:
     /** Does not notify the host; the processor sets every parameter to its default
         once all of them exist. */
-    Zem_NewFloatParameter (QuorvitAudioProcessor& owner,
+    Zem_NewFloatParameter (tessaline::ControlStatus& status,
                            tessaline::ParameterIndex index,
-                           juce::NormalisableRange<float> range,
-                           float defaultPlainValue);
+                           bool isHostedAsAax);
 
     float getValue() const override;
 
-    /** Stores v as given (no clamping) and raises the owner's parametersChanged. */
+    /** Stores v as given (no clamping) and raises parametersChanged. */
     void setValue (float v) override;
 
     float getDefaultValue() const override;
@@ -51,8 +50,9 @@ public:
     const tessaline::ParameterSpec& getSpec() const noexcept { return tessaline::parameterTable[(size_t) index]; }
 
 private:
-    QuorvitAudioProcessor& owner;
+    tessaline::ControlStatus& status;
     const tessaline::ParameterIndex index;
+    const bool isHostedAsAax;
     const juce::NormalisableRange<float> range;
     const float defaultValue;   // plain
     std::atomic<float> value;   // normalised

@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 #include "editor/PluginEditor.h"
-#include "engine/SyncDivisions.h"
 
 using namespace tessaline;
 
@@ -9,25 +8,17 @@ QuorvitAudioProcessor::QuorvitAudioProcessor() : QuorvitAudioProcessor (StartOpt
 QuorvitAudioProcessor::QuorvitAudioProcessor (StartOptions options)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      // A preset applied later than 200 ms after construction must not count as a host state.
-      lastStateLoadTime (juce::Time::getMillisecondCounter() - 10000u)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     settings = std::make_unique<PluginSettings>();
 
-    syncDivisionNames.addTokens (syncDivisionNameList, "|", {});
-
-    createParameters();
-
-    for (auto& flag : parameterLocked)
-        flag.store (false);
-    for (auto& flag : parameterRandomisable)
-        flag.store (true);
     for (size_t i = 0; i < parameterTable.size(); ++i)
-        parameterRandomisable[i].store (parameterTable[i].isRandomisable);
-
-    firstPreparePending.store (true);
-    stateLoadedBeforeFirstPrepare.store (false);
+    {
+        auto parameter = std::make_unique<Zem_NewFloatParameter> (engineControl.getStatus(), (ParameterIndex) i,
+                                                                  wrapperType == wrapperType_AAX);
+        parameters[i] = parameter.get();
+        addParameter (parameter.release());
+    }
 
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
@@ -40,20 +31,6 @@ QuorvitAudioProcessor::QuorvitAudioProcessor (StartOptions options)
 }
 
 QuorvitAudioProcessor::~QuorvitAudioProcessor() = default;
-
-void QuorvitAudioProcessor::createParameters()
-{
-    for (size_t i = 0; i < parameterTable.size(); ++i)
-    {
-        const auto& spec = parameterTable[i];
-        auto parameter = std::make_unique<Zem_NewFloatParameter> (*this,
-                                                                  (ParameterIndex) i,
-                                                                  juce::NormalisableRange<float> (spec.start, spec.end),
-                                                                  spec.defaultPlain);
-        parameters[i] = parameter.get();
-        addParameter (parameter.release());
-    }
-}
 
 //==============================================================================
 const juce::String QuorvitAudioProcessor::getName() const { return "Tessaline"; }
@@ -77,7 +54,7 @@ juce::AudioProcessorEditor* QuorvitAudioProcessor::createEditor()
 
 void QuorvitAudioProcessor::reset()
 {
-    engine.resetOversampler();
+    engineControl.reset();
 }
 
 bool QuorvitAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -89,58 +66,35 @@ bool QuorvitAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 }
 
 //==============================================================================
-bool QuorvitAudioProcessor::isParameterLocked (int index) const noexcept
+bool QuorvitAudioProcessor::mayRandomise (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, maxParameterFlags) && parameterLocked[(size_t) index].load();
+    return index != MODS && ! session.isParameterLocked (index) && session.isParameterRandomisable (index);
 }
 
-void QuorvitAudioProcessor::setParameterLocked (int index, bool shouldBeLocked) noexcept
+void QuorvitAudioProcessor::setParameterFromPreset (int index, float normalisedValue)
 {
-    if (juce::isPositiveAndBelow (index, maxParameterFlags))
-        parameterLocked[(size_t) index].store (shouldBeLocked);
+    if (auto* parameter = getParameters()[index])
+        parameter->setValueNotifyingHost (normalisedValue);
 }
 
-bool QuorvitAudioProcessor::isParameterRandomisable (int index) const noexcept
+void QuorvitAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    return juce::isPositiveAndBelow (index, maxParameterFlags) && parameterRandomisable[(size_t) index].load();
+    stateDocument.writeHostState (destData);
 }
 
-juce::String QuorvitAudioProcessor::getSyncDivisionName (int index) const
+void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    return syncDivisionNames[index]; // empty outside the list
-}
-
-juce::String QuorvitAudioProcessor::getCurrentPresetName() const
-{
-    const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    return currentPresetName;
-}
-
-void QuorvitAudioProcessor::setCurrentPresetName (const juce::String& newName)
-{
-    const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    currentPresetName = newName;
+    // HQ is applied without a notification and locked parameters are skipped: an
+    // LV2 host learns them only from this.
+    if (stateDocument.applyHostState (data, sizeInBytes))
+        reportParameterValuesToLv2Host();
 }
 
 //==============================================================================
-void QuorvitAudioProcessor::setupEngineForSampleRate (double sampleRate)
-{
-    lastSampleRate = sampleRate;
-    prepareEngine (engine.isHqActive() ? sampleRate * 2.0 : sampleRate);
-    updateEngine();
-    reset();
-}
-
 void QuorvitAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto channelsOf = [] (const juce::AudioProcessor::Bus* bus) { return bus != nullptr ? bus->getNumberOfChannels() : 0; };
-    monoLayout = juce::jmin (channelsOf (getBus (true, 0)), channelsOf (getBus (false, 0))) == 1;
-
-    dryBuffer.setSize (2, maximumExpectedSamplesPerBlock, false, false, false);
-    // Sizes every engine buffer for twice this rate, so that the HQ switch inside
-    // the audio callback only re-initialises; prepares the oversampler.
-    maximumBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    engine.allocate (sampleRate, maximumBlockSize);
+    const bool monoLayout = juce::jmin (channelsOf (getBus (true, 0)), channelsOf (getBus (false, 0))) == 1;
 
     // Parameter values are left as they are: the constructor set the defaults (or the
     // start-up preset), and a host may have pushed its own values or restored a state
@@ -148,12 +102,7 @@ void QuorvitAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     // the VST3 wrapper holds the notifications back until the first audio callback,
     // and a host that restores its state after activating then applies those stale
     // values over the restored ones.
-    if (firstPreparePending.load() || sampleRate != lastSampleRate)
-    {
-        setupEngineForSampleRate (sampleRate);
-        markParametersChanged();
-        firstPreparePending.store (false);
-    }
+    engineControl.prepare (sampleRate, maximumExpectedSamplesPerBlock, monoLayout);
 
     // The LV2 wrapper prepares once, from its instantiate call, right after it has
     // started listening: the first moment its host can learn the values.
@@ -174,41 +123,12 @@ void QuorvitAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int numSamples = buffer.getNumSamples();
-    const int numIn = getTotalNumInputChannels();
-    const int numOut = getTotalNumOutputChannels();
-    const bool stereo = numIn == 2 && numOut == 2;
+    engineControl.process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(),
+                           engineControl.tempoFrom (getPlayHead()));
 
-    if (! buffer.hasBeenCleared())
-    {
-        for (int channel = juce::jmin (numIn, 2); channel < numOut; ++channel)
-            buffer.clear (channel, 0, numSamples);
-
-        sanitiseInput (buffer, juce::jmin (numIn, 2));
-    }
-
-    hostTempo = readHostTempo();
-    updateEngine();
-
-    // Keeps the allocation while the block fits what prepareToPlay sized.
-    dryBuffer.makeCopyOf (buffer, true);
-
-    juce::dsp::AudioBlock<float> fullBlock (buffer);
-
-    if (stereo)
-    {
-        auto block = fullBlock.getSubsetChannelBlock (0, 2);
-        processEngine (block);
-        processOutputStage (buffer, 2);
-    }
-    else
-    {
-        auto block = fullBlock.getSubsetChannelBlock (0, 1);
-        processEngine (block);
-        for (int channel = 1; channel < buffer.getNumChannels(); ++channel)
-            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
-        processOutputStage (buffer, 1);
-    }
+    const int latency = engineControl.getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void QuorvitAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -1,17 +1,18 @@
 // The state document: the host's saved state (inside JUCE's binary XML wrapper)
 // and the preset file format. Attribute names and order are a stored format.
 
-#include "processor/PluginProcessor.h"
-#include "processor/Utf8.h"
-#include "storage/StorageFiles.h"
+#include "processor/StateDocument.h"
+#include "processor/FloatParameter.h"
+#include "common/Utf8.h"
+#include "common/StorageFiles.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-using namespace tessaline;
-
+namespace tessaline
+{
 namespace
 {
 constexpr int versionMajor = 1, versionMinor = 1, versionRevision = 1;
@@ -54,9 +55,14 @@ float normalisedAttribute (const juce::XmlElement& element, const juce::String& 
 }
 } // namespace
 
-void QuorvitAudioProcessor::writeStateDocument (juce::XmlElement& element)
+StateDocument::StateDocument (const EngineControl::Parameters& p, SessionState& s, const EngineControl& e)
+    : parameters (p), session (s), engineControl (e)
 {
-    element.setAttribute ("presetName", getCurrentPresetName());
+}
+
+void StateDocument::write (juce::XmlElement& element) const
+{
+    element.setAttribute ("presetName", session.getCurrentPresetName());
     element.setAttribute ("majorVersion", juce::String (versionMajor));
     element.setAttribute ("minorVersion", juce::String (versionMinor));
     element.setAttribute ("revisionVersion", juce::String (versionRevision));
@@ -77,37 +83,33 @@ void QuorvitAudioProcessor::writeStateDocument (juce::XmlElement& element)
     // Host-only attributes go into every host state and into no preset file.
     if (! savingPresetFile.load())
     {
-        element.setAttribute ("newCurrentWidth", getEditorWidth());
-        element.setAttribute ("newCurrentHeight", getEditorHeight());
+        element.setAttribute ("newCurrentWidth", session.getEditorWidth());
+        element.setAttribute ("newCurrentHeight", session.getEditorHeight());
         element.setAttribute ("isHQ", (double) parameters[HQ]->getValue());
     }
 }
 
-void QuorvitAudioProcessor::applyStateDocument (const juce::XmlElement& element)
+void StateDocument::apply (const juce::XmlElement& element)
 {
-    stateLoadedBeforeFirstPrepare.store (firstPreparePending.load());
+    stateLoadedBeforeFirstPrepare.store (! engineControl.hasBeenPrepared());
 
     // Exact comparison: JUCE's hasTagName ignores case.
-    if (element.getTagName() != stateTag)
+    if (element.getTagName() != tag)
         return;
 
-    setCurrentPresetName (element.getStringAttribute ("presetName"));
+    session.setCurrentPresetName (element.getStringAttribute ("presetName"));
 
     const int major = integerAttribute (element, "majorVersion", 0);
     const int minor = integerAttribute (element, "minorVersion", 0);
-    loadedVersionMajor.store (major);
-    loadedVersionMinor.store (minor);
-    loadedVersionRevision.store (integerAttribute (element, "revisionVersion", 0));
+    session.setLoadedVersion ({ major, minor, integerAttribute (element, "revisionVersion", 0) });
 
     const auto sinceStateLoad = juce::Time::getMillisecondCounter() - lastStateLoadTime.load();
     if (! savingPresetFile.load() && sinceStateLoad <= hostStateWindowMs)
     {
         const int width = integerAttribute (element, "newCurrentWidth", 0);
         const int height = integerAttribute (element, "newCurrentHeight", 0);
-        if (width > 0)
-            editorWidth.store (width);
-        if (height > 0)
-            editorHeight.store (height);
+        if (width > 0 || height > 0)
+            session.setEditorSize (width > 0 ? width : session.getEditorWidth(), height > 0 ? height : session.getEditorHeight());
 
         parameters[HQ]->setValue (normalisedAttribute (element, "isHQ", 0.0f));
     }
@@ -128,40 +130,49 @@ void QuorvitAudioProcessor::applyStateDocument (const juce::XmlElement& element)
             else
                 parameter->setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 2));
         }
-        else if (index != HQ && ! isParameterLocked (index))
+        else if (index != HQ && ! session.isParameterLocked (index))
         {
             parameter->setValueNotifyingHost (normalisedAttribute (element, key, parameter->getDefaultValue()));
         }
     }
 }
 
-bool QuorvitAudioProcessor::loadPresetFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> StateDocument::createPresetDocument()
+{
+    auto document = std::make_unique<juce::XmlElement> (tag);
+    setSavingPresetFile (true);
+    write (*document);
+    setSavingPresetFile (false);
+    return document;
+}
+
+bool StateDocument::loadPresetFile (const juce::File& file)
 {
     // Bounded in size and refused with a DTD: a preset is a few hundred bytes of
     // attributes, and anything else placed in the presets folder must not hang,
     // exhaust memory or reach other files.
-    const auto xml = tessaline::parseStoredXmlFile (file);
-    if (xml == nullptr || xml->getTagName() != stateTag)
+    const auto xml = parseStoredXmlFile (file);
+    if (xml == nullptr || xml->getTagName() != tag)
         return false;
 
-    applyStateDocument (*xml);
+    apply (*xml);
     return true;
 }
 
-void QuorvitAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void StateDocument::writeHostState (juce::MemoryBlock& destData) const
 {
-    juce::XmlElement element (stateTag);
-    writeStateDocument (element);
-    copyXmlToBinary (element, destData);
+    juce::XmlElement element (tag);
+    write (element);
+    juce::AudioProcessor::copyXmlToBinary (element, destData);
 }
 
-void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+bool StateDocument::applyHostState (const void* data, int sizeInBytes)
 {
     lastStateLoadTime.store (juce::Time::getMillisecondCounter());
     hostStateReceived.store (true);
 
     if (data == nullptr || sizeInBytes <= 0)
-        return;
+        return false;
 
     // JUCE's binary wrapper: "VC2!", a little-endian text length, the text, cut to the
     // bytes present (as getXmlFromBinary does). The text gets the same checks as our
@@ -169,22 +180,23 @@ void QuorvitAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // character references, and recurses without limit.
     constexpr int headerSize = 8;
     if (sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
-        return;
+        return false;
 
     const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (declaredLength <= 0)
-        return;
+        return false;
 
     const auto* text = static_cast<const char*> (data) + headerSize;
     const auto textLength = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
-    if (! tessaline::isValidUtf8 (text, textLength))
-        return;
+    if (! isValidUtf8 (text, textLength))
+        return false;
 
-    if (auto xml = tessaline::parseStoredXmlText (juce::String::fromUTF8 (text, (int) textLength)))
-    {
-        applyStateDocument (*xml);
-        // HQ is applied without a notification and locked parameters are skipped:
-        // an LV2 host learns them only from this.
-        reportParameterValuesToLv2Host();
-    }
+    auto xml = parseStoredXmlText (juce::String::fromUTF8 (text, (int) textLength));
+    if (xml == nullptr)
+        return false;
+
+    apply (*xml);
+    return true;
 }
+
+} // namespace tessaline

@@ -1,5 +1,5 @@
 #include "storage/PluginSettings.h"
-#include "storage/StorageFiles.h"
+#include "common/StorageFiles.h"
 
 using namespace tessaline;
 

@@ -1,12 +1,11 @@
 #include "storage/PresetLibrary.h"
 #include "storage/PluginSettings.h"
-#include "storage/StorageFiles.h"
-#include "processor/PluginProcessor.h"
+#include "common/StorageFiles.h"
 
 using namespace tessaline;
 
-PresetLibrary::PresetLibrary (QuorvitAudioProcessor& p, Display& d, PresetDialogs& dialogsToUse)
-    : processor (p), display (d), dialogs (dialogsToUse)
+PresetLibrary::PresetLibrary (PresetTarget& t, Display& d, PresetDialogs& dialogsToUse)
+    : target (t), display (d), dialogs (dialogsToUse)
 {
 }
 
@@ -14,7 +13,7 @@ PresetLibrary::~PresetLibrary() = default;
 
 PluginSettings& PresetLibrary::settings() const noexcept
 {
-    return processor.getSettings();
+    return target.getSettings();
 }
 
 juce::File PresetLibrary::getPresetsFolder() const
@@ -74,14 +73,14 @@ void PresetLibrary::handleMenuResult (int result)
 void PresetLibrary::onPresetChosen()
 {
     const int index = selectedPresetIndex;
-    if ((float) index == processor.getCurrentPresetIndex())
+    if ((float) index == target.getCurrentPresetIndex())
         return;
 
     // A file that vanished or does not parse changes nothing, but the box keeps
     // the chosen name and the index is taken.
-    processor.loadPresetFile (presetFileAt (index));
-    displayedPresetName = processor.getCurrentPresetName();
-    processor.setCurrentPresetIndex ((float) index);
+    target.loadPresetFile (presetFileAt (index));
+    displayedPresetName = target.getCurrentPresetName();
+    target.setCurrentPresetIndex ((float) index);
 }
 
 //==============================================================================
@@ -136,20 +135,20 @@ void PresetLibrary::savePresetAs()
             return;
         }
 
-        const auto target = chosen.getSiblingFile (chosen.getFileName() + tessaline::presetFileExtension);
-        if (! target.exists())
+        const auto withExtension = chosen.getSiblingFile (chosen.getFileName() + tessaline::presetFileExtension);
+        if (! withExtension.exists())
         {
-            self->writePresetTo (target);
+            self->writePresetTo (withExtension);
             return;
         }
 
         self->dialogs.confirm (saveDialogTitle,
-                               "\"" + target.getFileName() + "\" already exists. Do you want to replace it?",
-                               [weakThis, target] (bool confirmed)
+                               "\"" + withExtension.getFileName() + "\" already exists. Do you want to replace it?",
+                               [weakThis, withExtension] (bool confirmed)
                                {
                                    if (auto* library = weakThis.get())
                                        if (confirmed)
-                                           library->writePresetTo (target);
+                                           library->writePresetTo (withExtension);
                                });
     });
 }
@@ -160,19 +159,16 @@ void PresetLibrary::writePresetTo (const juce::File& file)
     s.userPresetFolder = file.getFullPathName();
 
     const auto name = file.getFileNameWithoutExtension();
-    const auto previousName = processor.getCurrentPresetName();
-    processor.setCurrentPresetName (name);
+    const auto previousName = target.getCurrentPresetName();
+    target.setCurrentPresetName (name);
 
-    juce::XmlElement document (QuorvitAudioProcessor::stateTag);
-    processor.setSavingPresetFile (true);
-    processor.writeStateDocument (document);
-    processor.setSavingPresetFile (false);
+    const auto document = target.createPresetDocument();
 
     // Written through a temporary file, so a failed write leaves any old file
     // intact. Nothing was saved then: the sound keeps its name and its marker.
-    if (! document.writeTo (file))
+    if (! document->writeTo (file))
     {
-        processor.setCurrentPresetName (previousName);
+        target.setCurrentPresetName (previousName);
         return;
     }
 
@@ -189,13 +185,13 @@ void PresetLibrary::writePresetTo (const juce::File& file)
     displayedPresetName = name;
     if (index >= 0)
     {
-        processor.setCurrentPresetIndex ((float) index);
+        target.setCurrentPresetIndex ((float) index);
         selectPreset (index);
         return;
     }
 
     // Saved outside the tree: no entry to select, but the box names the sound.
-    processor.setCurrentPresetIndex (-1.0f);
+    target.setCurrentPresetIndex (-1.0f);
     selectedPresetIndex = -1;
     unlistedPresetName = name;
     show (name);
@@ -238,7 +234,7 @@ void PresetLibrary::resetPreset()
         if (self == nullptr || ! confirmed)
             return;
 
-        self->processor.loadPresetFile (self->presetFileAt (self->selectedPresetIndex));
+        self->target.loadPresetFile (self->presetFileAt (self->selectedPresetIndex));
         self->settings().presetModified = false;
         self->showModified (false);
     });
@@ -246,17 +242,13 @@ void PresetLibrary::resetPreset()
 
 void PresetLibrary::randomizeParameters()
 {
-    for (auto* parameter : processor.getParameters())
+    for (int index = 0; index < target.getNumPresetParameters(); ++index)
     {
         // One draw per parameter, skipped ones included, so a seed gives the same
         // values whatever is locked.
         const float value = random.nextFloat();
-        const int index = parameter->getParameterIndex();
-
-        if (index == MODS || processor.isParameterLocked (index) || ! processor.isParameterRandomisable (index))
-            continue;
-
-        parameter->setValueNotifyingHost (value);
+        if (target.mayRandomise (index))
+            target.setParameterFromPreset (index, value);
     }
 
     settings().presetModified = true;
@@ -277,14 +269,14 @@ void PresetLibrary::showModified (bool on)
 
 void PresetLibrary::syncPresetDisplay()
 {
-    const bool nothingNamedYet = processor.getCurrentPresetIndex() == 0.0f && processor.getCurrentPresetName().isEmpty();
-    const auto name = nothingNamedYet ? juce::String (startupPresetName) : processor.getCurrentPresetName();
+    const bool nothingNamedYet = target.getCurrentPresetIndex() == 0.0f && target.getCurrentPresetName().isEmpty();
+    const auto name = nothingNamedYet ? juce::String (startupPresetName) : target.getCurrentPresetName();
     displayedPresetName = name;
 
     int index = presetNames.indexOf (name);
     if (index < 0)
         index = 1;
-    processor.setCurrentPresetIndex ((float) index);
+    target.setCurrentPresetIndex ((float) index);
 
     selectPreset (index);
 

@@ -2,10 +2,10 @@
 
 #include "storage/PresetDialogs.h"
 #include "storage/PresetScan.h"
+#include "storage/PresetTarget.h"
 
 #include <juce_core/juce_core.h>
 
-class QuorvitAudioProcessor;
 class PluginSettings;
 
 /** The preset library behind the preset box and the preset bar: the list of
@@ -34,7 +34,7 @@ public:
         virtual void reportChangeLater() = 0;
     };
 
-    PresetLibrary (QuorvitAudioProcessor&, Display&, PresetDialogs&);
+    PresetLibrary (PresetTarget&, Display&, PresetDialogs&);
     ~PresetLibrary();
 
     //==============================================================================
@@ -108,7 +108,7 @@ private:
     juce::File presetFileAt (int index) const;
     PluginSettings& settings() const noexcept;
 
-    QuorvitAudioProcessor& processor;
+    PresetTarget& target;
     Display& display;
     PresetDialogs& dialogs;
 

@@ -7,7 +7,7 @@
 
 #include "news/NewsfeedProcessor.h"
 #include "news/NewsfeedThread.h"
-#include "processor/Utf8.h"
+#include "common/Utf8.h"
 #include "support/FuzzSupport.h"
 
 #include <algorithm>

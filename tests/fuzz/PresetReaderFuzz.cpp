@@ -4,7 +4,7 @@
 // to the same values and name.
 
 #include "processor/PluginProcessor.h"
-#include "storage/StorageFiles.h"
+#include "common/StorageFiles.h"
 #include "support/FuzzSupport.h"
 
 #include <cmath>
@@ -56,30 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // replaceWithData deletes the file for empty data; an empty file is an input too.
     CHECK (input.deleteFile() && input.create() && (size == 0 || input.appendData (data, size)));
 
-    p.setEditorSize (700, 600);
+    p.getSession().setEditorSize (700, 600);
     const auto hq = p.getParameter (tessaline::HQ).getValue();
 
-    p.loadPresetFile (input);
+    p.getStateDocument().loadPresetFile (input);
     const auto loaded = values();
-    CHECK (p.getEditorWidth() == 700 && p.getEditorHeight() == 600);
+    CHECK (p.getSession().getEditorWidth() == 700 && p.getSession().getEditorHeight() == 600);
     CHECK (p.getParameter (tessaline::HQ).getValue() == hq);
 
     // Saved the way the preset bar saves, then loaded again.
-    juce::XmlElement document (QuorvitAudioProcessor::stateTag);
-    p.setSavingPresetFile (true);
-    p.writeStateDocument (document);
-    p.setSavingPresetFile (false);
+    juce::XmlElement document (tessaline::StateDocument::tag);
+    p.getStateDocument().setSavingPresetFile (true);
+    p.getStateDocument().write (document);
+    p.getStateDocument().setSavingPresetFile (false);
     const auto saved = scratchFolder().getChildFile ("saved.svp");
     CHECK (document.writeTo (saved));
 
-    const auto name = p.getCurrentPresetName();
+    const auto name = p.getSession().getCurrentPresetName();
     for (auto* parameter : p.getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
-    p.setCurrentPresetName ({});
+    p.getSession().setCurrentPresetName ({});
 
     CHECK (tessaline::parseStoredXmlFile (saved) != nullptr);
-    p.loadPresetFile (saved);
+    p.getStateDocument().loadPresetFile (saved);
     CHECK (values() == loaded);
-    CHECK (p.getCurrentPresetName() == name);
+    CHECK (p.getSession().getCurrentPresetName() == name);
     return 0;
 }

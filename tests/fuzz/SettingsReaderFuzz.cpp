@@ -7,7 +7,7 @@
 // folders. (Attribute names cannot be escaped, so the text is the only way in.)
 
 #include "storage/PluginSettings.h"
-#include "storage/StorageFiles.h"
+#include "common/StorageFiles.h"
 #include "support/FuzzSupport.h"
 
 #include <algorithm>

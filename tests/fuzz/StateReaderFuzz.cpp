@@ -2,8 +2,8 @@
 // applier) and checks that every parameter stays a finite normalised value.
 
 #include "processor/PluginProcessor.h"
-#include "processor/Utf8.h"
-#include "storage/StorageFiles.h"
+#include "common/Utf8.h"
+#include "common/StorageFiles.h"
 #include "support/FuzzSupport.h"
 
 #include <cmath>
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (auto xml = tessaline::parseStoredXmlText (juce::String::fromUTF8 (text, (int) size)))
     {
-        p.applyStateDocument (*xml);
+        p.getStateDocument().apply (*xml);
         checkParameters();
     }
 

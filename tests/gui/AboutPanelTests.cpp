@@ -1,6 +1,6 @@
 // The about overlay: its box, labels and version text, and the close button.
 
-#include "panels/AboutPanel.h"
+#include "editor/panels/AboutPanel.h"
 
 #include "GuiTestSupport.h"
 
@@ -127,7 +127,7 @@ TEST (AboutPanel, CloseButtonHidesTheOverlayAndAboutShowsItUnchanged)
 TEST (AboutPanel, TextsStayLegibleOnTheSmallestEditor)
 {
     QuorvitAudioProcessor processor;
-    processor.setEditorSize (466, 400);
+    processor.getSession().setEditorSize (466, 400);
     QuorvitAudioProcessorEditor editor (processor);
     editor.setVisible (true);
     auto& panel = editor.getPanel();

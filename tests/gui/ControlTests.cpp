@@ -191,13 +191,13 @@ TEST (Knobs, FilmStripLockMenuOpensInsideThePanel)
 
     ASSERT_TRUE (chooseFromLockMenu (knob, rightButton, Zem_LockableControl::lockItemId));
     panel.refreshFromProcessor();
-    EXPECT_TRUE (fixture.processor.isParameterLocked (VIBDEP));
+    EXPECT_TRUE (fixture.processor.getSession().isParameterLocked (VIBDEP));
 
     // "Unlock All" from another knob's menu.
     ASSERT_TRUE (chooseFromLockMenu (panel.inputLevelKnob, rightButton, Zem_LockableControl::unlockAllItemId));
     panel.refreshFromProcessor();
     EXPECT_FALSE (knob.locked);
-    EXPECT_FALSE (fixture.processor.isParameterLocked (VIBDEP));
+    EXPECT_FALSE (fixture.processor.getSession().isParameterLocked (VIBDEP));
 }
 
 TEST (Knobs, ColorKnobLockMenuOpensOnTheRightButtonOnly)

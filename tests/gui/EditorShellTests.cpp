@@ -58,8 +58,8 @@ TEST (EditorShell, SizeMenuSetsTheThreeSizes)
         EXPECT_EQ (fixture.editor.getWidth(), c.width);
         EXPECT_EQ (fixture.editor.getHeight(), c.height);
         EXPECT_FLOAT_EQ (panelScale (fixture.editor), c.scale);
-        EXPECT_EQ (fixture.processor.getEditorWidth(), c.width);
-        EXPECT_EQ (fixture.processor.getEditorHeight(), c.height);
+        EXPECT_EQ (fixture.processor.getSession().getEditorWidth(), c.width);
+        EXPECT_EQ (fixture.processor.getSession().getEditorHeight(), c.height);
         EXPECT_EQ (panel.logoMenu.getSelectedId(), 0);
         EXPECT_EQ (fixture.editor.getCorner().getBounds(), juce::Rectangle<int> (c.width - 20, c.height - 20, 20, 20));
     }
@@ -126,7 +126,7 @@ TEST (EditorShell, OpensAtTheProcessorsSizeAsStored)
     // A size remembered from the project, and one outside the limits: both as stored.
     for (const auto& [w, h] : { std::pair { 1050, 900 }, std::pair { 300, 200 } })
     {
-        processor.setEditorSize (w, h);
+        processor.getSession().setEditorSize (w, h);
         QuorvitAudioProcessorEditor editor (processor);
         EXPECT_EQ (editor.getWidth(), w);
         EXPECT_EQ (editor.getHeight(), h);

@@ -5,7 +5,7 @@
 // logo menu both open their pages through it.
 
 #include "editor/LinkLauncher.h"
-#include "news/NewsFeedComponent.h"
+#include "editor/NewsFeedComponent.h"
 #include "news/NewsfeedProcessor.h"
 #include "support/LocalHttpServer.h"
 

@@ -109,7 +109,7 @@ TEST (Menus, FolderSubMenuOpensAtItsFirstEntry)
 
     {
         QuorvitAudioProcessor processor;
-        processor.loadPresetFile (presetsFolder().getChildFile ("Factory/20 - Preset.svp"));
+        processor.getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/20 - Preset.svp"));
         QuorvitAudioProcessorEditor editor (processor);
         editor.addToDesktop (0); // menu items describe themselves only in a window
         editor.setVisible (true);
@@ -164,7 +164,7 @@ TEST (Dialogs, ConfirmationBoxesDoNotShrinkWithTheEditor)
     const auto askAt = [] (int width, int height, bool reset)
     {
         QuorvitAudioProcessor processor;
-        processor.setEditorSize (width, height);
+        processor.getSession().setEditorSize (width, height);
         QuorvitAudioProcessorEditor editor (processor);
         editor.addToDesktop (0);
         editor.setVisible (true);

@@ -1,7 +1,7 @@
 // The news bell on a real window: badge, menu entries and icons, the help bubble, the
 // menu-seen countdown and opening an item, fed by a real store and a local server.
 
-#include "news/NewsFeedComponent.h"
+#include "editor/NewsFeedComponent.h"
 #include "news/NewsfeedProcessor.h"
 #include "support/LocalHttpServer.h"
 

@@ -66,7 +66,7 @@ protected:
 
 TEST_F (PresetBar, CurrentPresetIsSelectedOnceAtTheFirstRefresh)
 {
-    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    processor->getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
     openPanel();
     EXPECT_TRUE (panel->presetMenuSyncPending);
     EXPECT_EQ (boxText(), "Lush");
@@ -75,10 +75,10 @@ TEST_F (PresetBar, CurrentPresetIsSelectedOnceAtTheFirstRefresh)
     pumpMessages (20);
     EXPECT_FALSE (panel->presetMenuSyncPending);
     EXPECT_EQ (boxText(), "Lush");
-    EXPECT_FLOAT_EQ (processor->getCurrentPresetIndex(), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSession().getCurrentPresetIndex(), 1.0f);
 
     // Later refreshes leave the box alone.
-    processor->setCurrentPresetName ("Mine");
+    processor->getSession().setCurrentPresetName ("Mine");
     panel->refreshFromProcessor();
     pumpMessages (20);
     EXPECT_EQ (boxText(), "Lush");
@@ -96,7 +96,7 @@ TEST_F (PresetBar, NoSyncAtTheFirstRefreshAfterAHostState)
 
 TEST_F (PresetBar, PreviousAndNextStepThroughThePresetsAndLoadThem)
 {
-    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    processor->getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
     openPanel();
 
     const std::pair<Zem_TextButton*, const char*> steps[] = {
@@ -109,7 +109,7 @@ TEST_F (PresetBar, PreviousAndNextStepThroughThePresetsAndLoadThem)
         click (*button);
         pumpMessages (20);
         EXPECT_EQ (boxText(), expected);
-        EXPECT_EQ (processor->getCurrentPresetName(), expected);
+        EXPECT_EQ (processor->getSession().getCurrentPresetName(), expected);
         EXPECT_FLOAT_EQ (processor->getParameter (MIX).getValue(), mixOf.at (expected));
     }
 }
@@ -119,7 +119,7 @@ TEST_F (PresetBar, PreviousAndNextStepThroughThePresetsAndLoadThem)
 TEST_F (PresetBar, NextLoadsANeighbourOfTheSameName)
 {
     writePreset (presetsFolder().getChildFile ("User/Lush.svp"), 0.75f);
-    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    processor->getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
     openPanel();
     panel->refreshFromProcessor();
     pumpMessages (20);
@@ -130,7 +130,7 @@ TEST_F (PresetBar, NextLoadsANeighbourOfTheSameName)
     pumpMessages (20);
     EXPECT_EQ (boxText(), "Lush");
     EXPECT_FLOAT_EQ (processor->getParameter (MIX).getValue(), 0.75f);
-    EXPECT_FLOAT_EQ (processor->getCurrentPresetIndex(), 2.0f);
+    EXPECT_FLOAT_EQ (processor->getSession().getCurrentPresetIndex(), 2.0f);
 }
 
 TEST_F (PresetBar, RandomizeLeavesLockedAndProtectedParametersAlone)
@@ -161,7 +161,7 @@ TEST_F (PresetBar, RandomizeLeavesLockedAndProtectedParametersAlone)
 
 TEST_F (PresetBar, TurningAKnobMarksThePresetModified)
 {
-    processor->loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
+    processor->getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
     openPanel();
     panel->refreshFromProcessor();
     pumpMessages (20);
@@ -221,7 +221,7 @@ TEST_F (SaveGuiSize, OnTheSavedSizeFollowsTheUserAcrossProjects)
 
     // Another project (a fresh instance with its own stored size) opens at the saved size.
     QuorvitAudioProcessor other;
-    other.setEditorSize (933, 800);
+    other.getSession().setEditorSize (933, 800);
     QuorvitAudioProcessorEditor editor (other);
     EXPECT_EQ (editor.getWidth(), 466);
     EXPECT_EQ (editor.getHeight(), 400);

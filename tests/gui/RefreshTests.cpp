@@ -50,8 +50,8 @@ TEST (PanelRefresh, LedsFollowPowerModeAndVoicing)
         panel.refreshFromProcessor();
 
         // The LEDs are 0-to-1 sliders: an indicator beyond that shows the last frame.
-        const auto lfo = juce::jlimit (0.0, 1.0, (double) fixture.processor.getLfoIndicator());
-        const auto level = juce::jlimit (0.0, 1.0, (double) fixture.processor.getLevelIndicator());
+        const auto lfo = juce::jlimit (0.0, 1.0, (double) fixture.processor.getEngineControl().getLfoIndicator());
+        const auto level = juce::jlimit (0.0, 1.0, (double) fixture.processor.getEngineControl().getLevelIndicator());
 
         EXPECT_EQ (panel.chorusLed.getValue(), power && effect && chorus ? 1.0 : 0.0);
         EXPECT_EQ (panel.vibratoLed.getValue(), power && effect && ! chorus ? 1.0 : 0.0);
@@ -216,12 +216,12 @@ TEST (PanelRefresh, LockFlagsMirrorIntoTheProcessorAndUnlockAllClearsEveryLock)
     panel.refreshFromProcessor();
 
     for (int index = 0; index < numParameters; ++index)
-        EXPECT_EQ (fixture.processor.isParameterLocked (index), index == CHINT || index == OGAIN) << index;
+        EXPECT_EQ (fixture.processor.getSession().isParameterLocked (index), index == CHINT || index == OGAIN) << index;
 
     // Locking twice toggles back.
     panel.outKnob.handleLockMenuResult (Zem_LockableControl::lockItemId);
     panel.refreshFromProcessor();
-    EXPECT_FALSE (fixture.processor.isParameterLocked (OGAIN));
+    EXPECT_FALSE (fixture.processor.getSession().isParameterLocked (OGAIN));
 
     // "Unlock All" from any control, a knob or a drawn knob, clears every lock in one refresh.
     for (Zem_LockableControl* requester : { static_cast<Zem_LockableControl*> (&panel.mixKnob),
@@ -229,7 +229,7 @@ TEST (PanelRefresh, LockFlagsMirrorIntoTheProcessorAndUnlockAllClearsEveryLock)
     {
         panel.vibRateKnob.locked = panel.inKnob.locked = panel.chorusIntensityKnob.locked = true;
         panel.refreshFromProcessor();
-        ASSERT_TRUE (fixture.processor.isParameterLocked (VIBRATE));
+        ASSERT_TRUE (fixture.processor.getSession().isParameterLocked (VIBRATE));
 
         requester->handleLockMenuResult (Zem_LockableControl::unlockAllItemId);
         panel.refreshFromProcessor();
@@ -239,15 +239,15 @@ TEST (PanelRefresh, LockFlagsMirrorIntoTheProcessorAndUnlockAllClearsEveryLock)
         for (auto* knob : panel.colorKnobs)
             EXPECT_FALSE (knob->locked || knob->unlockAllRequest);
         for (int index = 0; index < numParameters; ++index)
-            EXPECT_FALSE (fixture.processor.isParameterLocked (index)) << index;
+            EXPECT_FALSE (fixture.processor.getSession().isParameterLocked (index)) << index;
     }
 }
 
 TEST (PanelRefresh, ControlsTakeTheirLockFlagsFromTheProcessorWhenBuilt)
 {
     QuorvitAudioProcessor processor;
-    processor.setParameterLocked (VIBDEP, true);
-    processor.setParameterLocked (MIX, true);
+    processor.getSession().setParameterLocked (VIBDEP, true);
+    processor.getSession().setParameterLocked (MIX, true);
 
     QuorvitAudioProcessorEditor editor (processor);
     auto& panel = editor.getPanel();
@@ -256,8 +256,8 @@ TEST (PanelRefresh, ControlsTakeTheirLockFlagsFromTheProcessorWhenBuilt)
     EXPECT_FALSE (panel.inputLevelKnob.locked);
 
     panel.refreshFromProcessor();
-    EXPECT_TRUE (processor.isParameterLocked (VIBDEP));
-    EXPECT_TRUE (processor.isParameterLocked (MIX));
+    EXPECT_TRUE (processor.getSession().isParameterLocked (VIBDEP));
+    EXPECT_TRUE (processor.getSession().isParameterLocked (MIX));
 }
 
 TEST (PanelRefresh, EditorTimerRunsTheRefresh)

@@ -1,7 +1,7 @@
 // The settings window: its rows and switches, Save (settings file and restart
 // message), Cancel and the window's own close button.
 
-#include "panels/SettingsPanel.h"
+#include "editor/panels/SettingsPanel.h"
 
 #include "GuiTestSupport.h"
 

@@ -61,7 +61,7 @@ inline Signal render (QuorvitAudioProcessor& p, const Signal& input, const Setti
 
     // The first prepare sets every parameter to its default: settings come after it
     // and reach the engine with the first block, like host automation.
-    p.setEngineRandomSeed (options.seed);
+    p.getEngineControl().setRandomSeed (options.seed);
     p.prepareToPlay (options.sampleRate, options.blockSize);
     applySettings (p, settings);
 

@@ -140,7 +140,7 @@ TEST (EngineProcessor, CircuitTypeChangesNoSound)
 
     QuorvitAudioProcessor p;
     render (p, input, { { MODS, 5.0f } });
-    EXPECT_EQ (p.getCircuitName(), "Default");
+    EXPECT_EQ (juce::String (p.getEngineControl().getStatus().circuitName.load()), "Default");
 }
 
 TEST (EngineProcessor, MonoLayoutRunsVoiceZeroOnly)
@@ -150,7 +150,7 @@ TEST (EngineProcessor, MonoLayoutRunsVoiceZeroOnly)
     RenderOptions options;
     options.mono = true;
     const auto out = render (p, input, {}, options);
-    auto& engine = p.getEngineForTesting();
+    auto& engine = p.getEngineControl().getEngineForTesting();
     EXPECT_EQ (engine.getVoice (1).line.getWriteIndex(), 0);
     EXPECT_NE (engine.getVoice (0).line.getWriteIndex(), 0);
     // Mono is "effect, mono": both weights mix preamp and delayed signals.
@@ -165,8 +165,8 @@ TEST (EngineProcessor, HqRunsAtTwiceTheRateAndReportsTheRoundedLatency)
         QuorvitAudioProcessor p;
         const auto input = makeTestSignal (2048, rate);
         render (p, input, { { HQ, 1.0f } }, { rate, 256 });
-        auto& engine = p.getEngineForTesting();
-        EXPECT_TRUE (p.isHqActive());
+        auto& engine = p.getEngineControl().getEngineForTesting();
+        EXPECT_TRUE (p.getEngineControl().isHqActive());
         EXPECT_EQ (engine.getEngineSampleRate(), 2.0 * rate);
         EXPECT_EQ (engine.getVoice (0).fadeLength, (int) std::lrint (rate * 0.02));
         const float latency = engine.getOversamplerLatency();
@@ -178,7 +178,7 @@ TEST (EngineProcessor, HqRunsAtTwiceTheRateAndReportsTheRoundedLatency)
         buffer.clear();
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
-        EXPECT_FALSE (p.isHqActive());
+        EXPECT_FALSE (p.getEngineControl().isHqActive());
         EXPECT_EQ (p.getLatencySamples(), 0);
         EXPECT_EQ (engine.getEngineSampleRate(), rate);
     }
@@ -196,7 +196,7 @@ TEST (EngineProcessor, HqPowerOffDelaysTheInputByTheFractionalLatency)
     // Exactly the oversampler's latency, the delay of the engine path, split
     // between two neighbours (the read position is a single-precision value,
     // hence the tolerance).
-    const float latency = p.getEngineForTesting().getOversamplerLatency();
+    const float latency = p.getEngineControl().getEngineForTesting().getOversamplerLatency();
     const float delay = latency;
     const int whole = (int) std::floor (delay);
     const float frac = delay - (float) whole;
@@ -211,7 +211,7 @@ TEST (EngineProcessor, HqSwitchKeepsTheCleanModeTargets)
     QuorvitAudioProcessor p;
     const auto input = makeTestSignal (1024, 44100.0);
     render (p, input, { { VINT, 0.0f } });
-    auto& engine = p.getEngineForTesting();
+    auto& engine = p.getEngineControl().getEngineForTesting();
     p.getParameter (HQ).setValueNotifyingHost (1.0f);
     juce::AudioBuffer<float> buffer (2, 128);
     buffer.clear();
@@ -229,7 +229,7 @@ TEST (EngineProcessor, VintageModeChangeRestartsTheFade)
     QuorvitAudioProcessor p;
     const auto input = makeTestSignal (4096, 44100.0);
     render (p, input, { { VINT, 2.0f } });
-    auto& voice = p.getEngineForTesting().getVoice (0);
+    auto& voice = p.getEngineControl().getEngineForTesting().getVoice (0);
     EXPECT_FALSE (voice.fadeActive);
 
     juce::AudioBuffer<float> buffer (2, 100);
@@ -256,10 +256,10 @@ TEST (EngineProcessor, SyncUsesTheHostTempoOr120)
         p.setPlayHead (&playHead);
         // CHINT 65 % → index 16 ("1/4", one beat); VIBRATE 40 % → index 10 ("1/1").
         render (p, makeTestSignal (512, 44100.0), { { SYNC, 1.0f }, { CHINT, 65.0f }, { VIBRATE, 40.0f } });
-        EXPECT_EQ (p.getSyncTempo(), c.expectedTempo);
+        EXPECT_EQ (p.getEngineControl().getSyncTempo(), c.expectedTempo);
         const float bps = c.expectedTempo / 60.0f;
-        EXPECT_EQ (p.getEngineForTesting().getVoice (0).chorusOsc.getRateHz(), bps / 1.0f);
-        EXPECT_EQ (p.getEngineForTesting().getVoice (1).vibratoOsc.getRateHz(), bps / 4.0f);
+        EXPECT_EQ (p.getEngineControl().getEngineForTesting().getVoice (0).chorusOsc.getRateHz(), bps / 1.0f);
+        EXPECT_EQ (p.getEngineControl().getEngineForTesting().getVoice (1).vibratoOsc.getRateHz(), bps / 4.0f);
         EXPECT_EQ (p.getParameter (CHINT).getText (0.3f, 20), "1/4");
 
         // A tempo change alone updates the rates on the next block.
@@ -268,7 +268,7 @@ TEST (EngineProcessor, SyncUsesTheHostTempoOr120)
         buffer.clear();
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
-        EXPECT_EQ (p.getEngineForTesting().getVoice (0).chorusOsc.getRateHz(), 1.0f);
+        EXPECT_EQ (p.getEngineControl().getEngineForTesting().getVoice (0).chorusOsc.getRateHz(), 1.0f);
         p.setPlayHead (nullptr);
     }
 }

@@ -69,8 +69,8 @@ TEST_F (FactoryBank, CoversTheVoicingsAndStartsWithInit)
         const auto file = committedBank().getChildFile (juce::String (preset.name) + ".svp");
         ASSERT_TRUE (file.existsAsFile());
 
-        processor.loadPresetFile (file);
-        EXPECT_EQ (processor.getCurrentPresetName(), preset.name);
+        processor.getStateDocument().loadPresetFile (file);
+        EXPECT_EQ (processor.getSession().getCurrentPresetName(), preset.name);
 
         const auto value = [&] (ParameterIndex i) { return processor.getParameter (i).getValue(); };
         const auto plain = [&] (ParameterIndex i) { return processor.getParameter (i).getPlainValue(); };
@@ -130,7 +130,7 @@ TEST_F (FactoryBank, InstallReplacesOnlyTheFactoryFolderAndInitIsAppliedAtStartu
 
     QuorvitAudioProcessor processor;
     EXPECT_EQ (processor.getSettings().startupPresetFile, presetsFolder().getChildFile ("Factory/00 - INIT.svp").getFullPathName());
-    EXPECT_EQ (processor.getCurrentPresetName(), "00 - INIT");
+    EXPECT_EQ (processor.getSession().getCurrentPresetName(), "00 - INIT");
 
     const auto scan = scanPresetTree (presetsFolder(), 0);
     EXPECT_EQ (scan.names[0], "00 - INIT");

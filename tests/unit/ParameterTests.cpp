@@ -119,11 +119,11 @@ TEST (Parameters, SetValueStoresUnclampedAndRaisesTheChangeFlag)
     juce::MidiBuffer midi;
     processor.prepareToPlay (44100.0, 16);
     processor.processBlock (buffer, midi);
-    ASSERT_FALSE (processor.haveParametersChanged());
+    ASSERT_FALSE (processor.getEngineControl().getStatus().parametersChanged.load());
 
     auto& level = processor.getParameter (INLEV);
     level.setValue (1.5f);
-    EXPECT_TRUE (processor.haveParametersChanged());
+    EXPECT_TRUE (processor.getEngineControl().getStatus().parametersChanged.load());
     EXPECT_FLOAT_EQ (level.getValue(), 1.5f);
     EXPECT_EQ (level.getText (1.5f, 8), "100.0 %");
 }

@@ -262,14 +262,14 @@ TEST_F (PresetLibraryTest, ChoosingAPresetLoadsItOnce)
     writePreset (preset ("Factory/Quarter.svp"), 0.25f);
     open();
     EXPECT_EQ (box.text, "00 - INIT");
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 0.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 0.0f);
 
     library->selectNextPreset();
     EXPECT_EQ (mix(), 1.0f) << "the load waits for the box's change";
     box.deliver();
     EXPECT_EQ (mix(), 0.5f);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 1.0f);
-    EXPECT_EQ (processor->getCurrentPresetName(), "Half");
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 1.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetName(), "Half");
     EXPECT_EQ (library->getDisplayedPresetName(), "Half");
 
     // Picking the current entry again loads nothing.
@@ -319,8 +319,8 @@ TEST_F (PresetLibraryTest, BadPresetFilesChangeNothing)
         library->selectPreset (index);
         box.deliver();
         EXPECT_EQ (mix(), 0.5f);
-        EXPECT_EQ (processor->getCurrentPresetName(), "0 Good");
-        EXPECT_EQ (processor->getCurrentPresetIndex(), (float) index) << "the index is taken all the same";
+        EXPECT_EQ (processor->getSession().getCurrentPresetName(), "0 Good");
+        EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), (float) index) << "the index is taken all the same";
         EXPECT_EQ (box.text, library->getPresetNames()[index]);
     }
 }
@@ -333,7 +333,7 @@ TEST_F (PresetLibraryTest, SaveWritesThePresetAndShowsIt)
     open();
 
     setMix (0.3f);
-    processor->setEditorSize (1050, 900);
+    processor->getSession().setEditorSize (1050, 900);
     library->markPresetModified();
     EXPECT_EQ (box.text, "00 - INIT*");
 
@@ -357,10 +357,10 @@ TEST_F (PresetLibraryTest, SaveWritesThePresetAndShowsIt)
 
     EXPECT_FALSE (processor->getSettings().presetModified);
     EXPECT_EQ (processor->getSettings().userPresetFolder, file.getFullPathName());
-    EXPECT_EQ (processor->getCurrentPresetName(), file.getFileNameWithoutExtension());
+    EXPECT_EQ (processor->getSession().getCurrentPresetName(), file.getFileNameWithoutExtension());
     EXPECT_EQ (box.text, file.getFileNameWithoutExtension());
     EXPECT_EQ (library->getSelectedPresetIndex(), 1);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 1.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 1.0f);
     EXPECT_EQ (dialogs.saveStart, preset ("User")) << "unchanged until the next save";
 
     // It loads back under its name.
@@ -385,7 +385,7 @@ TEST_F (PresetLibraryTest, SavingADuplicateNameShowsTheFileJustSaved)
     box.deliver();
 
     EXPECT_EQ (library->getSelectedPresetIndex(), 2);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 2.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 2.0f);
     EXPECT_EQ (mix(), 0.3f) << "the earlier preset of the same name is not loaded over the sound";
 }
 
@@ -405,7 +405,7 @@ TEST_F (PresetLibraryTest, SavingOutsideTheTreeKeepsTheSound)
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_EQ (box.text, "Outside") << "the box names the sound just saved, though it has no entry";
     EXPECT_EQ (mix(), 0.3f);
-    EXPECT_EQ (processor->getCurrentPresetName(), "Outside");
+    EXPECT_EQ (processor->getSession().getCurrentPresetName(), "Outside");
 
     library->markPresetModified();
     EXPECT_EQ (box.text, "Outside*");
@@ -468,7 +468,7 @@ TEST_F (PresetLibraryTest, LoadingFollowsTheEntryNotItsText)
     box.deliver();
     EXPECT_EQ (box.text, "Same");
     EXPECT_FLOAT_EQ (mix(), 0.7f);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 1.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 1.0f);
 
     // A knob drag afterwards loads nothing over the sound.
     setMix (0.5f);
@@ -509,7 +509,7 @@ TEST_F (PresetLibraryTest, CancelledOrFailedSaveChangesNothing)
 
     EXPECT_EQ (bytesOf (preset ("User/Mine.svp")), before);
     EXPECT_FALSE (preset ("Missing").exists());
-    EXPECT_EQ (processor->getCurrentPresetName(), "Mine");
+    EXPECT_EQ (processor->getSession().getCurrentPresetName(), "Mine");
     EXPECT_TRUE (processor->getSettings().presetModified);
     EXPECT_EQ (box.text, "Mine*");
     EXPECT_EQ (mix(), 0.3f);
@@ -524,7 +524,7 @@ TEST_F (PresetLibraryTest, DeleteSelectsAndLoadsThePreviousEntry)
 
     library->handleMenuResult (5);
     box.deliver();
-    ASSERT_EQ (processor->getCurrentPresetIndex(), 4.0f);
+    ASSERT_EQ (processor->getSession().getCurrentPresetIndex(), 4.0f);
 
     library->deleteCurrentPreset();
     ASSERT_EQ (dialogs.questions.size(), 1u);
@@ -541,7 +541,7 @@ TEST_F (PresetLibraryTest, DeleteSelectsAndLoadsThePreviousEntry)
     EXPECT_FALSE (preset ("Bank/P4.svp").exists());
     EXPECT_EQ (library->getPresetCount(), 4);
     EXPECT_EQ (library->getSelectedPresetIndex(), 3);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 3.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 3.0f);
     EXPECT_FLOAT_EQ (mix(), 0.4f);
 }
 
@@ -589,7 +589,7 @@ TEST_F (PresetLibraryTest, ResetReloadsTheFileAndClearsTheMarker)
     EXPECT_EQ (mix(), 0.5f);
     EXPECT_EQ (box.text, "A");
     EXPECT_FALSE (processor->getSettings().presetModified);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 0.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 0.0f);
 }
 
 TEST_F (PresetLibraryTest, RandomiseLeavesProtectedAndLockedParametersAlone)
@@ -599,7 +599,7 @@ TEST_F (PresetLibraryTest, RandomiseLeavesProtectedAndLockedParametersAlone)
     library->handleMenuResult (1);
     box.deliver();
 
-    processor->setParameterLocked (tessaline::VIBDEP, true);
+    processor->getSession().setParameterLocked (tessaline::VIBDEP, true);
     processor->getParameter (tessaline::VIBDEP).setValueNotifyingHost (0.123f);
 
     const auto& parameters = processor->getParameters();
@@ -625,7 +625,7 @@ TEST_F (PresetLibraryTest, RandomiseLeavesProtectedAndLockedParametersAlone)
     EXPECT_TRUE (processor->getSettings().presetModified);
     EXPECT_EQ (box.text, "A*");
     box.deliver();
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 0.0f) << "the marker's text change loads nothing";
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 0.0f) << "the marker's text change loads nothing";
 }
 
 //==============================================================================
@@ -634,9 +634,9 @@ TEST_F (PresetLibraryTest, SyncShowsTheStartupPresetAndTheMarker)
     writePreset (preset ("Factory/00 - INIT.svp"), 1.0f);
     writePreset (preset ("Factory/01 - Other.svp"), 0.5f);
     open();
-    EXPECT_EQ (processor->getCurrentPresetName(), "00 - INIT");
+    EXPECT_EQ (processor->getSession().getCurrentPresetName(), "00 - INIT");
     EXPECT_EQ (box.text, "00 - INIT");
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 0.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 0.0f);
 
     // A second editor after a knob was turned shows the marker again.
     processor->getSettings().presetModified = true;
@@ -644,12 +644,12 @@ TEST_F (PresetLibraryTest, SyncShowsTheStartupPresetAndTheMarker)
     EXPECT_EQ (box.text, "00 - INIT*");
 
     // A current preset that is not in the list: entry 1 is shown, nothing loads.
-    processor->setCurrentPresetName ("Gone");
+    processor->getSession().setCurrentPresetName ("Gone");
     setMix (0.7f);
     library->syncPresetDisplay();
     box.deliver();
     EXPECT_EQ (library->getSelectedPresetIndex(), 1);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 1.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 1.0f);
     EXPECT_EQ (box.text, "01 - Other*");
     EXPECT_EQ (mix(), 0.7f);
 }

@@ -3,7 +3,7 @@
 #include "StorageTestSupport.h"
 
 #include "processor/PluginProcessor.h"
-#include "storage/PresetMenu.h"
+#include "editor/PresetMenu.h"
 #include "gui/GuiTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,14 +58,14 @@ TEST_F (PresetMenuTest, ShowsTheStartupPresetAndLoadsChoicesWhenTheChangeArrives
     EXPECT_EQ (box.getTextWhenNothingSelected(), "Default");
     EXPECT_EQ (box.getText(), "00 - INIT");
     EXPECT_EQ (box.getNumItems(), 0);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 0.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 0.0f);
 
     box.getLibrary().selectPreviousPreset(); // wraps to the last entry
     EXPECT_EQ (box.getText(), "Mine");
     EXPECT_EQ (mix(), 1.0f);
     dispatchPendingMessages();
     EXPECT_EQ (mix(), 0.25f);
-    EXPECT_EQ (processor->getCurrentPresetIndex(), 2.0f);
+    EXPECT_EQ (processor->getSession().getCurrentPresetIndex(), 2.0f);
 
     box.getLibrary().markPresetModified();
     EXPECT_EQ (box.getText(), "Mine*");

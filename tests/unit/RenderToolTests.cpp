@@ -217,9 +217,9 @@ TEST (RenderTool, PresetRendersLikeTheSameSettings)
         const std::pair<ParameterIndex, float> values[] = { { CHINT, 25.0f }, { VIBDEP, 75.0f }, { MIX, 50.0f }, { CHVIB, 0.0f } };
         for (const auto& [index, plain] : values)
             processor.getParameter (index).setPlainValueNotifyingHost (plain);
-        processor.setSavingPresetFile (true);
-        juce::XmlElement element (QuorvitAudioProcessor::stateTag);
-        processor.writeStateDocument (element);
+        processor.getStateDocument().setSavingPresetFile (true);
+        juce::XmlElement element (tessaline::StateDocument::tag);
+        processor.getStateDocument().write (element);
         ASSERT_TRUE (element.writeTo (preset));
     }
 

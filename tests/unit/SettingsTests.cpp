@@ -357,15 +357,15 @@ TEST_F (Settings, ProcessorCreatesTheSettingsFileAndAppliesTheStartupPreset)
         EXPECT_TRUE (settingsFile().existsAsFile());
         EXPECT_EQ (processor.getSettings().savedWidth, 960);
         EXPECT_EQ (processor.getSettings().startupPresetFile, "");
-        EXPECT_EQ (processor.getCurrentPresetName(), "");
-        EXPECT_FALSE (processor.wasStateLoadedBeforeFirstPrepare());
+        EXPECT_EQ (processor.getSession().getCurrentPresetName(), "");
+        EXPECT_FALSE (processor.getStateDocument().wasStateLoadedBeforeFirstPrepare());
     }
 
     // Presets that are not where the start-up search looks: the presets folder
     // itself and a folder two levels down.
     const auto writePreset = [] (const juce::File& file, float mix)
     {
-        juce::XmlElement preset (QuorvitAudioProcessor::stateTag);
+        juce::XmlElement preset (tessaline::StateDocument::tag);
         preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
         preset.setAttribute ("Mix", (double) mix);
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -385,9 +385,9 @@ TEST_F (Settings, ProcessorCreatesTheSettingsFileAndAppliesTheStartupPreset)
     {
         QuorvitAudioProcessor processor;
         EXPECT_EQ (processor.getSettings().startupPresetFile, presetsFolder().getChildFile ("Factory/00 - INIT.svp").getFullPathName());
-        EXPECT_EQ (processor.getCurrentPresetName(), "00 - INIT");
+        EXPECT_EQ (processor.getSession().getCurrentPresetName(), "00 - INIT");
         EXPECT_EQ (processor.getParameter (tessaline::MIX).getValue(), 0.25f);
-        EXPECT_TRUE (processor.wasStateLoadedBeforeFirstPrepare());
+        EXPECT_TRUE (processor.getStateDocument().wasStateLoadedBeforeFirstPrepare());
 
         processor.prepareToPlay (48000.0, 256);
         EXPECT_EQ (processor.getParameter (tessaline::MIX).getValue(), 0.25f) << "the first prepare keeps the preset";
@@ -395,14 +395,14 @@ TEST_F (Settings, ProcessorCreatesTheSettingsFileAndAppliesTheStartupPreset)
         // The host state of an instance that started from the start-up preset still
         // carries HQ and the editor size.
         processor.getParameter (tessaline::HQ).setValueNotifyingHost (1.0f);
-        processor.setEditorSize (933, 800);
+        processor.getSession().setEditorSize (933, 800);
         juce::MemoryBlock state;
         processor.getStateInformation (state);
 
         QuorvitAudioProcessor reopened;
         reopened.setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_EQ (reopened.getParameter (tessaline::HQ).getValue(), 1.0f);
-        EXPECT_EQ (reopened.getEditorWidth(), 933);
+        EXPECT_EQ (reopened.getSession().getEditorWidth(), 933);
         EXPECT_EQ (reopened.getParameter (tessaline::MIX).getValue(), 0.25f);
     }
 }
@@ -446,7 +446,7 @@ TEST_F (Settings, AProcessorStartsWhenItsFilesAreFifos)
     ASSERT_EQ (::mkfifo (settingsFolder().getChildFile ("newsfeed.xml").getFullPathName().toRawUTF8(), 0600), 0);
 
     QuorvitAudioProcessor processor;
-    EXPECT_EQ (processor.getCurrentPresetName(), "");
-    EXPECT_FALSE (processor.loadPresetFile (presetsFolder().getChildFile ("Factory/00 - INIT.svp")));
+    EXPECT_EQ (processor.getSession().getCurrentPresetName(), "");
+    EXPECT_FALSE (processor.getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/00 - INIT.svp")));
     EXPECT_FALSE (tessaline::isRegularFile (settingsFile())) << "left as it was";
 }

@@ -1,5 +1,5 @@
 #include "processor/PluginProcessor.h"
-#include "processor/Utf8.h"
+#include "common/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@ juce::MemoryBlock saveState (QuorvitAudioProcessor& processor)
 
 juce::String documentText (QuorvitAudioProcessor& processor, bool asPreset)
 {
-    juce::XmlElement element (QuorvitAudioProcessor::stateTag);
-    processor.setSavingPresetFile (asPreset);
-    processor.writeStateDocument (element);
-    processor.setSavingPresetFile (false);
+    juce::XmlElement element (tessaline::StateDocument::tag);
+    processor.getStateDocument().setSavingPresetFile (asPreset);
+    processor.getStateDocument().write (element);
+    processor.getStateDocument().setSavingPresetFile (false);
     return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
@@ -52,7 +52,7 @@ void applyAsPreset (QuorvitAudioProcessor& processor, const juce::String& xmlTex
 {
     auto xml = juce::parseXML (xmlText);
     ASSERT_NE (xml, nullptr);
-    processor.applyStateDocument (*xml);
+    processor.getStateDocument().apply (*xml);
 }
 } // namespace
 
@@ -60,7 +60,7 @@ TEST (StateDocument, HostStateIsTheDocumentInJucesBinaryWrapper)
 {
     QuorvitAudioProcessor processor;
     prepare (processor);
-    processor.setCurrentPresetName ("My Sound");
+    processor.getSession().setCurrentPresetName ("My Sound");
     processor.getParameter (CHINT).setValueNotifyingHost (0.3f);
     processor.getParameter (MODS).setPlainValueNotifyingHost (7.0f);
     processor.getParameter (VINT).setPlainValueNotifyingHost (1.0f);
@@ -100,8 +100,8 @@ TEST (StateDocument, RoundTripsIntoAFreshInstance)
     const float values[] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.75f, 0.1f, 0.9f, 1.0f, 1.0f, 0.6f, 0.5f, 0.2f, 0.8f, 0.4f, 1.0f };
     for (int i = 0; i < numParameters; ++i)
         source.getParameter ((ParameterIndex) i).setValueNotifyingHost (values[i]);
-    source.setEditorSize (933, 800);
-    source.setCurrentPresetName (juce::CharPointer_UTF8 ("Ch\xc3\xb6rus & \"friends\" <1.0>"));
+    source.getSession().setEditorSize (933, 800);
+    source.getSession().setCurrentPresetName (juce::CharPointer_UTF8 ("Ch\xc3\xb6rus & \"friends\" <1.0>"));
 
     const auto block = saveState (source);
 
@@ -110,19 +110,19 @@ TEST (StateDocument, RoundTripsIntoAFreshInstance)
     prepare (restored);
 
     EXPECT_EQ (valuesOf (restored), valuesOf (source));
-    EXPECT_EQ (restored.getEditorWidth(), 933);
-    EXPECT_EQ (restored.getEditorHeight(), 800);
-    EXPECT_EQ (restored.getCurrentPresetName(), source.getCurrentPresetName());
-    EXPECT_EQ (restored.getLoadedVersionMajor(), 1);
-    EXPECT_EQ (restored.getLoadedVersionMinor(), 1);
-    EXPECT_EQ (restored.getLoadedVersionRevision(), 1);
+    EXPECT_EQ (restored.getSession().getEditorWidth(), 933);
+    EXPECT_EQ (restored.getSession().getEditorHeight(), 800);
+    EXPECT_EQ (restored.getSession().getCurrentPresetName(), source.getSession().getCurrentPresetName());
+    EXPECT_EQ (restored.getSession().getLoadedVersion().major, 1);
+    EXPECT_EQ (restored.getSession().getLoadedVersion().minor, 1);
+    EXPECT_EQ (restored.getSession().getLoadedVersion().revision, 1);
 }
 
 TEST (StateDocument, FirstPrepareKeepsADocumentAppliedBeforeIt)
 {
     QuorvitAudioProcessor processor;
     applyAsHostState (processor, "<Tessaline_Preset majorVersion=\"1\" minorVersion=\"1\" Mix=\"0.25\" ChorusIntensity=\"0.125\"/>");
-    EXPECT_TRUE (processor.wasStateLoadedBeforeFirstPrepare());
+    EXPECT_TRUE (processor.getStateDocument().wasStateLoadedBeforeFirstPrepare());
     prepare (processor);
     EXPECT_FLOAT_EQ (processor.getParameter (MIX).getValue(), 0.25f);
     EXPECT_FLOAT_EQ (processor.getParameter (CHINT).getValue(), 0.125f);
@@ -155,7 +155,7 @@ TEST (StateDocument, PrepareNeitherResetsNorNotifies)
     {
         processor.prepareToPlay (rate, 256);
         EXPECT_EQ (valuesOf (processor), before) << rate;
-        EXPECT_TRUE (processor.haveParametersChanged()) << "the next block pushes every value to the engine";
+        EXPECT_TRUE (processor.getEngineControl().getStatus().parametersChanged.load()) << "the next block pushes every value to the engine";
     }
     EXPECT_EQ (counter.changes, 0);
     processor.removeListener (&counter);
@@ -207,22 +207,22 @@ TEST (StateDocument, PresetLeavesEditorSizeHqAndLockedParametersAlone)
 {
     QuorvitAudioProcessor processor;
     prepare (processor);
-    processor.setEditorSize (933, 800);
+    processor.getSession().setEditorSize (933, 800);
     processor.getParameter (HQ).setValueNotifyingHost (1.0f);
     processor.getParameter (CHINT).setValueNotifyingHost (0.9f);
     processor.getParameter (MODS).setPlainValueNotifyingHost (5.0f);
-    processor.setParameterLocked (CHINT, true);
-    processor.setParameterLocked (MODS, true); // locks are not consulted for MODS and VINT
+    processor.getSession().setParameterLocked (CHINT, true);
+    processor.getSession().setParameterLocked (MODS, true); // locks are not consulted for MODS and VINT
 
     applyAsPreset (processor, "<Tessaline_Preset presetName=\"P\" ChorusIntensity=\"0.1\" CircuitType=\"2\" "
                               "newCurrentWidth=\"466\" newCurrentHeight=\"400\" isHQ=\"0.0\"/>");
 
-    EXPECT_EQ (processor.getEditorWidth(), 933);
-    EXPECT_EQ (processor.getEditorHeight(), 800);
+    EXPECT_EQ (processor.getSession().getEditorWidth(), 933);
+    EXPECT_EQ (processor.getSession().getEditorHeight(), 800);
     EXPECT_FLOAT_EQ (processor.getParameter (HQ).getValue(), 1.0f);
     EXPECT_FLOAT_EQ (processor.getParameter (CHINT).getValue(), 0.9f);
     EXPECT_FLOAT_EQ (processor.getParameter (MODS).getPlainValue(), 2.0f);
-    EXPECT_EQ (processor.getCurrentPresetName(), "P");
+    EXPECT_EQ (processor.getSession().getCurrentPresetName(), "P");
 }
 
 TEST (StateDocument, HostStateSizeRules)
@@ -234,11 +234,11 @@ TEST (StateDocument, HostStateSizeRules)
     {
         QuorvitAudioProcessor processor;
         prepare (processor);
-        processor.setEditorSize (933, 800);
+        processor.getSession().setEditorSize (933, 800);
         applyAsHostState (processor, juce::String ("<Tessaline_Preset newCurrentWidth=\"") + c.width
                                          + "\" newCurrentHeight=\"" + c.height + "\" isHQ=\"1.0\"/>");
-        EXPECT_EQ (processor.getEditorWidth(), c.expectedWidth) << c.width;
-        EXPECT_EQ (processor.getEditorHeight(), c.expectedHeight) << c.height;
+        EXPECT_EQ (processor.getSession().getEditorWidth(), c.expectedWidth) << c.width;
+        EXPECT_EQ (processor.getSession().getEditorHeight(), c.expectedHeight) << c.height;
         EXPECT_FLOAT_EQ (processor.getParameter (HQ).getValue(), 1.0f);
     }
 
@@ -255,7 +255,7 @@ TEST (StateDocument, GarbageHostDataChangesNothing)
     QuorvitAudioProcessor processor;
     prepare (processor);
     processor.getParameter (CHINT).setValueNotifyingHost (0.7f);
-    processor.setCurrentPresetName ("Kept");
+    processor.getSession().setCurrentPresetName ("Kept");
     const auto before = valuesOf (processor);
 
     const auto withHeader = [] (juce::uint32 length, const juce::String& text)
@@ -284,7 +284,7 @@ TEST (StateDocument, GarbageHostDataChangesNothing)
     {
         processor.setStateInformation (input.getData(), (int) input.getSize());
         EXPECT_EQ (valuesOf (processor), before);
-        EXPECT_EQ (processor.getCurrentPresetName(), "Kept");
+        EXPECT_EQ (processor.getSession().getCurrentPresetName(), "Kept");
     }
 
     processor.setStateInformation (nullptr, 0);
@@ -312,11 +312,11 @@ TEST (StateDocument, LoadPresetFile)
     processor.getParameter (SPREAD).setValueNotifyingHost (0.8f);
 
     // A preset written by the preset-save path, in the default text format.
-    juce::XmlElement element (QuorvitAudioProcessor::stateTag);
-    processor.setCurrentPresetName ("Saved");
-    processor.setSavingPresetFile (true);
-    processor.writeStateDocument (element);
-    processor.setSavingPresetFile (false);
+    juce::XmlElement element (tessaline::StateDocument::tag);
+    processor.getSession().setCurrentPresetName ("Saved");
+    processor.getStateDocument().setSavingPresetFile (true);
+    processor.getStateDocument().write (element);
+    processor.getStateDocument().setSavingPresetFile (false);
     const auto file = folder.getChildFile ("Saved.svp");
     ASSERT_TRUE (element.writeTo (file));
     const auto text = file.loadFileAsString();
@@ -324,7 +324,7 @@ TEST (StateDocument, LoadPresetFile)
     EXPECT_FALSE (text.contains ("isHQ"));
 
     processor.getParameter (SPREAD).setValueNotifyingHost (0.1f);
-    EXPECT_TRUE (processor.loadPresetFile (file));
+    EXPECT_TRUE (processor.getStateDocument().loadPresetFile (file));
     EXPECT_FLOAT_EQ (processor.getParameter (SPREAD).getValue(), 0.8f);
 
     // Missing, empty, corrupt or foreign files change nothing and report it. The
@@ -336,7 +336,7 @@ TEST (StateDocument, LoadPresetFile)
     folder.getChildFile ("lower.svp").replaceWithText ("<tessaline_preset Spread=\"0.9\"/>");
     for (auto name : { "missing.svp", "empty.svp", "corrupt.svp", "other.svp", "lower.svp" })
     {
-        EXPECT_FALSE (processor.loadPresetFile (folder.getChildFile (name))) << name;
+        EXPECT_FALSE (processor.getStateDocument().loadPresetFile (folder.getChildFile (name))) << name;
         EXPECT_FLOAT_EQ (processor.getParameter (SPREAD).getValue(), 0.1f) << name;
     }
     folder.deleteRecursively();

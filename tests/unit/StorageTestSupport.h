@@ -4,7 +4,7 @@
 // small file fixtures, and a way to make a folder unwritable even for root.
 
 #include "processor/PluginProcessor.h"
-#include "storage/StorageFiles.h"
+#include "common/StorageFiles.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -81,7 +81,7 @@ void withReadOnlyFolder (const juce::File& folder, Operation&& op)
     (normalised) as its fingerprint. */
 inline void writePreset (const juce::File& file, float mix)
 {
-    juce::XmlElement preset (QuorvitAudioProcessor::stateTag);
+    juce::XmlElement preset (tessaline::StateDocument::tag);
     preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
     preset.setAttribute ("majorVersion", "1");
     preset.setAttribute ("minorVersion", "1");

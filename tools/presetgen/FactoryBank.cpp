@@ -69,12 +69,12 @@ bool writeFactoryBank (QuorvitAudioProcessor& processor, const juce::File& folde
         for (const auto& [index, plain] : preset.plainValues)
             processor.getParameter (index).setPlainValueNotifyingHost (plain);
 
-        processor.setCurrentPresetName (preset.name);
+        processor.getSession().setCurrentPresetName (preset.name);
 
-        juce::XmlElement document (QuorvitAudioProcessor::stateTag);
-        processor.setSavingPresetFile (true);
-        processor.writeStateDocument (document);
-        processor.setSavingPresetFile (false);
+        juce::XmlElement document (tessaline::StateDocument::tag);
+        processor.getStateDocument().setSavingPresetFile (true);
+        processor.getStateDocument().write (document);
+        processor.getStateDocument().setSavingPresetFile (false);
 
         allWritten = document.writeTo (folder.getChildFile (juce::String (preset.name) + ".svp")) && allWritten;
     }

@@ -90,11 +90,11 @@ int run (const render::Options& options)
         return fail ("the plug-in refused the channel layout");
 
     if (options.seed.has_value())
-        processor.setEngineRandomSeed (*options.seed);
-    processor.setFallbackTempo (options.tempo);
+        processor.getEngineControl().setRandomSeed (*options.seed);
+    processor.getEngineControl().setFallbackTempo (options.tempo);
     processor.prepareToPlay (reader.sampleRate, options.blockSize);
 
-    if (! options.presetPath.isEmpty() && ! processor.loadPresetFile (juce::File (options.presetPath)))
+    if (! options.presetPath.isEmpty() && ! processor.getStateDocument().loadPresetFile (juce::File (options.presetPath)))
         return fail ("the preset could not be applied: " + options.presetPath);
     for (const auto& [index, plain] : options.values)
         processor.getParameter (index).setPlainValueNotifyingHost (plain);

@@ -1,7 +1,7 @@
 #include "tools/render/RenderOptions.h"
 
 #include "processor/PluginProcessor.h"
-#include "storage/StorageFiles.h"
+#include "common/StorageFiles.h"
 
 #include <cmath>
 
@@ -228,7 +228,7 @@ ParseResult parseArguments (const juce::StringArray& args)
             return result;
         }
         const auto xml = parseStoredXmlFile (preset);
-        if (xml == nullptr || xml->getTagName() != QuorvitAudioProcessor::stateTag)   // case matters: hasTagName ignores it
+        if (xml == nullptr || xml->getTagName() != tessaline::StateDocument::tag)   // case matters: hasTagName ignores it
         {
             result.error = "not a Tessaline preset: " + preset.getFullPathName();
             return result;

@@ -107,7 +107,7 @@ struct OpenEditor
 {
     OpenEditor (QuorvitAudioProcessor& processor, int width, int height)
     {
-        processor.setEditorSize (width, height);
+        processor.getSession().setEditorSize (width, height);
         editor = std::make_unique<QuorvitAudioProcessorEditor> (processor);
         editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setTopLeftPosition (40, 40);
@@ -326,7 +326,7 @@ int main (int argc, char** argv)
         };
 
         QuorvitAudioProcessor processor;
-        processor.loadPresetFile (presets.getChildFile ("14 - Stereo Spread Chorus.svp"));
+        processor.getStateDocument().loadPresetFile (presets.getChildFile ("14 - Stereo Spread Chorus.svp"));
         runAudio (processor);
 
         const std::pair<int, int> sizes[] = { { 466, 400 }, { 700, 600 }, { 1050, 900 } };

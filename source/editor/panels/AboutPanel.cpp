@@ -1,4 +1,4 @@
-#include "panels/AboutPanel.h"
+#include "editor/panels/AboutPanel.h"
 #include "editor/Assets.h"
 #include "TessalineBuildInfo.h"
 

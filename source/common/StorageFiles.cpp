@@ -1,5 +1,5 @@
-#include "storage/StorageFiles.h"
-#include "processor/Utf8.h"
+#include "common/StorageFiles.h"
+#include "common/Utf8.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "storage/PresetDialogs.h"
+#include "editor/NativePresetDialogs.h"
 
 NativePresetDialogs::NativePresetDialogs (juce::Component* associated)
     : associatedComponent (associated)

@@ -1,4 +1,4 @@
-#include "news/NewsFeedComponent.h"
+#include "editor/NewsFeedComponent.h"
 #include "news/NewsfeedThread.h"
 #include "editor/Assets.h"
 #include "editor/LinkLauncher.h"

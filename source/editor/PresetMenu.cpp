@@ -1,4 +1,5 @@
-#include "storage/PresetMenu.h"
+#include "editor/PresetMenu.h"
+#include "editor/NativePresetDialogs.h"
 #include "processor/PluginProcessor.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "storage/PresetScan.h"
-#include "storage/StorageFiles.h"
+#include "common/StorageFiles.h"
 
 void QuorvitAudioProcessor::loadSettingsAndStartupPreset()
 {

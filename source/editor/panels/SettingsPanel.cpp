@@ -1,4 +1,4 @@
-#include "panels/SettingsPanel.h"
+#include "editor/panels/SettingsPanel.h"
 
 namespace
 {
