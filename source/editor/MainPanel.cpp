@@ -15,7 +15,7 @@ juce::String versionText() { return juce::String ("v") + JucePlugin_VersionStrin
 /** The value-bubble text of a switch: the parameter's text for fully on or fully off. */
 juce::String switchText (const Zem_NewFloatParameter& parameter)
 {
-    return parameter.getText (parameter.getValue() > 0.5f ? 1.0f : 0.0f, 256);
+    return parameter.getText (parameter.isOn() ? 1.0f : 0.0f, 256);
 }
 } // namespace
 
@@ -197,7 +197,7 @@ void Zem_Quorvit_Window::setUpTopBar()
         buttonLookAndFeel.setColour (juce::TooltipWindow::textColourId, Palette::light.withAlpha ((juce::uint8) 0xD9));
     }
 
-    hqButton.setToggleState (processor.getParameter (HQ).getValue() > 0.5f, juce::dontSendNotification);
+    hqButton.setToggleState (processor.getParameter (HQ).isOn(), juce::dontSendNotification);
     hqButton.setColour (juce::TextButton::textColourOnId, Palette::light);
     hqButton.setColour (juce::TextButton::textColourOffId, Palette::light.withAlpha ((juce::uint8) 0x80));
 
@@ -282,8 +282,8 @@ void Zem_Quorvit_Window::setUpPedal()
         button.setClickingTogglesState (entry.toggles);
     }
 
-    powerSwitch.setToggleState (processor.getParameter (POWER).getValue() > 0.5f, juce::dontSendNotification);
-    impedanceSwitch.setToggleState (processor.getParameter (INSW).getValue() > 0.5f, juce::dontSendNotification);
+    powerSwitch.setToggleState (processor.getParameter (POWER).isOn(), juce::dontSendNotification);
+    impedanceSwitch.setToggleState (processor.getParameter (INSW).isOn(), juce::dontSendNotification);
 }
 
 void Zem_Quorvit_Window::setUpBottomRow()
@@ -319,7 +319,7 @@ void Zem_Quorvit_Window::setUpBottomRow()
         button.addListener (this);
         button.setButtonText ({});
         button.setClickingTogglesState (true);
-        button.setToggleState (processor.getParameter (index).getValue() > 0.5f, juce::dontSendNotification);
+        button.setToggleState (processor.getParameter (index).isOn(), juce::dontSendNotification);
     };
 
     setUpLabel (inLabel, "IN");
@@ -511,7 +511,7 @@ void Zem_Quorvit_Window::sliderDragEnded (juce::Slider* slider)
 
 void Zem_Quorvit_Window::flipParameter (Zem_NewFloatParameter& parameter)
 {
-    const auto newValue = parameter.getValue() > 0.5f ? 0.0f : 1.0f;
+    const auto newValue = parameter.isOn() ? 0.0f : 1.0f;
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (newValue);
     parameter.endChangeGesture();
@@ -670,10 +670,10 @@ void Zem_Quorvit_Window::exchangeLocks()
 void Zem_Quorvit_Window::writeControlsFromParameters()
 {
     const auto value = [this] (ParameterIndex index) { return processor.getParameter (index).getValue(); };
-    const auto isOn = [&value] (ParameterIndex index) { return value (index) > 0.5f; };
+    const auto isOn = [this] (ParameterIndex index) { return processor.getParameter (index).isOn(); };
 
     versionLabel.setText (versionText(), juce::dontSendNotification);
-    hqButton.setToggleState (value (HQ) >= 0.5f, juce::dontSendNotification);
+    hqButton.setToggleState (isOn (HQ), juce::dontSendNotification);
 
     const auto powered = isOn (POWER);
     const auto effectMode = isOn (FXMODE);

@@ -114,7 +114,7 @@ void EngineControl::update (float tempoBpm) noexcept
         lastCircuitIndex = circuitIndex;
     }
 
-    status.syncActive.store (parameters[SYNC]->getValue() > 0.5f, std::memory_order_relaxed);
+    status.syncActive.store (parameters[SYNC]->isOn(), std::memory_order_relaxed);
     status.chorusDivisionIndex.store (syncDivisionIndexFor (parameters[CHINT]->getValue()), std::memory_order_relaxed);
     status.vibratoDivisionIndex.store (syncDivisionIndexFor (parameters[VIBRATE]->getValue()), std::memory_order_relaxed);
 

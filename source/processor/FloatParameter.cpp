@@ -56,12 +56,6 @@ bool Zem_NewFloatParameter::isDiscrete() const
 
 namespace
 {
-// Strict comparison: exactly 0.5, and NaN, give the second word.
-juce::String pick (float v, const char* above, const char* otherwise)
-{
-    return v > 0.5f ? above : otherwise;
-}
-
 juce::String syncDivisionName (int index)
 {
     static const juce::StringArray names = juce::StringArray::fromTokens (syncDivisionNameList, "|", {});
@@ -87,10 +81,7 @@ juce::String Zem_NewFloatParameter::getText (float v, int) const
 
     switch (spec.textForm)
     {
-        case TextForm::onOff:         return pick (v, "On", "Off");
-        case TextForm::normalPreamp:  return pick (v, "Normal", "Preamp");
-        case TextForm::effectNormal:  return pick (v, "Effect", "Normal");
-        case TextForm::chorusVibrato: return pick (v, "Chorus", "Vibrato");
+        case TextForm::switchWords:   return isSwitchOn (v) ? spec.words.on : spec.words.off;
         case TextForm::chorusRate:    return status.syncActive.load() ? syncDivisionName (status.chorusDivisionIndex.load()) : defaultText();
         case TextForm::vibratoRate:   return status.syncActive.load() ? syncDivisionName (status.vibratoDivisionIndex.load()) : defaultText();
         case TextForm::wholeNumber:   return wholeNumberText (plain, unit);

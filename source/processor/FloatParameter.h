@@ -42,6 +42,9 @@ public:
         with setValueNotifyingHost. */
     void setPlainValueNotifyingHost (float plainValue);
 
+    /** Whether a switch is on: the one rule every reader of a switch uses. */
+    bool isOn() const noexcept { return tessaline::isSwitchOn (getValue()); }
+
     /** The plain value of the current normalised value, through the range. */
     float getPlainValue() const;
 

@@ -30,13 +30,23 @@ enum ParameterIndex : int
     numParameters
 };
 
+/** A switch reads as on strictly above this normalised value: exactly 0.5, and
+    NaN, read as off. */
+constexpr float switchOnThreshold = 0.5f;
+
+constexpr bool isSwitchOn (float normalisedValue) noexcept { return normalisedValue > switchOnThreshold; }
+
+/** The words a two-position control shows for its two positions. */
+struct SwitchWords
+{
+    const char* on;
+    const char* off;
+};
+
 /** Which text form a parameter's getText produces. */
 enum class TextForm
 {
-    onOff,          // "On" / "Off"
-    normalPreamp,   // "Normal" / "Preamp"
-    effectNormal,   // "Effect" / "Normal"
-    chorusVibrato,  // "Chorus" / "Vibrato"
+    switchWords,    // the row's words: on above the threshold, else off
     chorusRate,     // number, or the chorus sync division while synced
     vibratoRate,    // number, or the vibrato sync division while synced
     wholeNumber,    // rounded (ties to even), label without a space
@@ -55,6 +65,7 @@ struct ParameterSpec
     bool isSwitch;          // two steps, discrete
     bool isRandomisable;
     TextForm textForm;
+    SwitchWords words;      // switchWords only
 };
 
 /** The parameter set, in host order. Names and IDs are stored in hosts' projects

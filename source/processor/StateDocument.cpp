@@ -6,10 +6,7 @@
 #include "common/Utf8.h"
 #include "common/StorageFiles.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace tessaline
 {
@@ -26,19 +23,9 @@ juce::String keyFor (const Zem_NewFloatParameter& parameter)
     return parameter.getName (256).removeCharacters (" ");
 }
 
-/** C atoi semantics (leading blanks, sign, digits, anything after ignored), but
-    saturating instead of overflowing on absurdly long digit strings. */
-int readInteger (const juce::String& text)
-{
-    const auto utf8 = text.toStdString();
-    errno = 0;
-    const long value = std::strtol (utf8.c_str(), nullptr, 10);
-    return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), value);
-}
-
 int integerAttribute (const juce::XmlElement& element, const char* key, int fallback)
 {
-    return element.hasAttribute (key) ? readInteger (element.getStringAttribute (key)) : fallback;
+    return element.hasAttribute (key) ? parseStoredInteger (element.getStringAttribute (key)) : fallback;
 }
 
 /** A document's normalised value. Anything outside [0, 1] cannot be a normalised
@@ -126,7 +113,7 @@ void StateDocument::apply (const juce::XmlElement& element)
         else if (index == VINT)
         {
             if (major == 1 && minor == 0)
-                parameter->setPlainValueNotifyingHost (normalisedAttribute (element, key, parameter->getDefaultValue()) > 0.5f ? 2.0f : 1.0f);
+                parameter->setPlainValueNotifyingHost (isSwitchOn (normalisedAttribute (element, key, parameter->getDefaultValue())) ? 2.0f : 1.0f);
             else
                 parameter->setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 2));
         }

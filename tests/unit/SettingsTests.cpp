@@ -450,3 +450,27 @@ TEST_F (Settings, AProcessorStartsWhenItsFilesAreFifos)
     EXPECT_FALSE (processor.getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/00 - INIT.svp")));
     EXPECT_FALSE (tessaline::isRegularFile (settingsFile())) << "left as it was";
 }
+
+// Every stored format (state documents, settings, the news cache) reads its
+// integers through one reader: C atoi's rules, saturating at the int range.
+TEST (StoredIntegers, ReadAsAtoiButSaturate)
+{
+    const struct
+    {
+        const char* text;
+        int expected;
+    } cases[] = {
+        { "42", 42 },          { "  \t-7", -7 },        { "+9", 9 },
+        { "12abc", 12 },       { "3.9", 3 },            { "abc", 0 },
+        { "", 0 },             { "-", 0 },              { "0x10", 0 },
+        { "2147483647", INT_MAX },                      { "2147483648", INT_MAX },
+        { "-2147483648", INT_MIN },                     { "-2147483649", INT_MIN },
+        { "99999999999999999999999", INT_MAX },         { "-99999999999999999999999", INT_MIN },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (tessaline::parseStoredInteger (c.text), c.expected) << c.text;
+        EXPECT_EQ (tessaline::parseStoredInteger (c.text), (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, std::strtoll (c.text, nullptr, 10))) << c.text;
+    }
+}

@@ -10,26 +10,19 @@ namespace tessaline::render
 namespace
 {
 // The words a switch accepts, for plain 1 (first list) and plain 0 (second list).
-struct SwitchWords
+struct AcceptedWords
 {
     juce::StringArray on, off;
     juce::String shownOn = "on", shownOff = "off";
 };
 
-SwitchWords wordsFor (const ParameterSpec& spec)
+AcceptedWords wordsFor (const ParameterSpec& spec)
 {
-    SwitchWords words { { "on", "1", "true", "yes" }, { "off", "0", "false", "no" } };
-    switch (spec.textForm)
+    AcceptedWords words { { "on", "1", "true", "yes" }, { "off", "0", "false", "no" } };
+    if (spec.textForm == TextForm::switchWords)
     {
-        case TextForm::effectNormal:  words.shownOn = "effect"; words.shownOff = "normal";  break;
-        case TextForm::chorusVibrato: words.shownOn = "chorus"; words.shownOff = "vibrato"; break;
-        case TextForm::normalPreamp:  words.shownOn = "normal"; words.shownOff = "preamp";  break;
-        case TextForm::onOff:
-        case TextForm::chorusRate:
-        case TextForm::vibratoRate:
-        case TextForm::wholeNumber:
-        case TextForm::circuitName:
-        case TextForm::oneDecimal:    break;
+        words.shownOn = juce::String (spec.words.on).toLowerCase();
+        words.shownOff = juce::String (spec.words.off).toLowerCase();
     }
     words.on.addIfNotAlreadyThere (words.shownOn);
     words.off.addIfNotAlreadyThere (words.shownOff);
@@ -265,7 +258,7 @@ juce::String parameterList()
         {
             const auto words = wordsFor (spec);
             range = words.shownOn + " / " + words.shownOff;
-            def = spec.defaultPlain > 0.5f ? words.shownOn : words.shownOff;
+            def = isSwitchOn (spec.defaultPlain) ? words.shownOn : words.shownOff;
             if (juce::String (spec.id) == "VINT")
             {
                 range = "0, 1, 2 (on = 2, off = 0)";
