@@ -673,7 +673,8 @@ void Zem_Quorvit_Window::writeControlsFromParameters()
     const auto isOn = [this] (ParameterIndex index) { return processor.getParameter (index).isOn(); };
 
     versionLabel.setText (versionText(), juce::dontSendNotification);
-    hqButton.setToggleState (isOn (HQ), juce::dontSendNotification);
+    // The refresh shows HQ on from the threshold itself, unlike every other switch.
+    hqButton.setToggleState (value (HQ) >= switchOnThreshold, juce::dontSendNotification);
 
     const auto powered = isOn (POWER);
     const auto effectMode = isOn (FXMODE);

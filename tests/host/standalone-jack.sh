@@ -16,10 +16,16 @@ work=$(mktemp -d)
 server="tessaline-test-$$"
 export HOME="$work" JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1
 pids=()
+# Clients first, the server last, each given time to leave: a server killed outright
+# stays in JACK's shared registry, and a few such leftovers stop any new server.
 cleanup() {
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-    sleep 0.5
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill -TERM "$pid" 2>/dev/null || continue
+        for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,6 +40,11 @@ waitForPort() {
     done
     return 1
 }
+
+# Leftovers of servers that were killed outright (no server runs, so none is in use).
+if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+    find /dev/shm -maxdepth 1 -user "$(id -u)" \( -name 'jack-*' -o -name 'jack_*' \) -delete 2>/dev/null
+fi
 
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
 pids+=($!)
