@@ -85,6 +85,8 @@ public:
     newsHelpPopupDisplayComponent* getBubble() const noexcept { return bubble.get(); }
     bool isMenuSeen() const noexcept { return menuSeen; }
     int getTimerMode() const noexcept { return timerMode; }
+    /** The delay of the step timerCallback will take, in ms; 0 when none is pending. */
+    int getPendingDelayMs() const noexcept { return isTimerRunning() ? getTimerInterval() : 0; }
 
     /** Opens a url in the default browser (tessaline::openInBrowser: no shell, http and
         https only); replaceable so tests can watch it. */

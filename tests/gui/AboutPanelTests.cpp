@@ -9,7 +9,6 @@
 #include <regex>
 
 
-using guitest::pumpMessages;
 using guitest::pumpUntil;
 
 namespace

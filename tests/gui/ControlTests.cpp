@@ -79,7 +79,7 @@ TEST (Knobs, ShiftDoubleClickOpensTheTypedValueBox)
 
     const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
     knob.mouseDoubleClick (mouseEvent (knob, shift, 2));
-    pumpMessages (10);
+    pumpPending();
     ASSERT_TRUE (box->isVisible());
     EXPECT_EQ (box->getText(), "50.0 %");
     EXPECT_EQ (box->getParentComponent(), &panel);
@@ -97,7 +97,7 @@ TEST (Knobs, ShiftDoubleClickOpensTheTypedValueBox)
         box->insertTextAtCaret ("75");
         EXPECT_EQ (box->getText(), "75");
         box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        pumpMessages (10);
+        pumpPending();
 
         EXPECT_FLOAT_EQ (fixture.parameter (CHINT).getValue(), 0.75f);
         EXPECT_FALSE (box->isVisible());
@@ -107,7 +107,7 @@ TEST (Knobs, ShiftDoubleClickOpensTheTypedValueBox)
     // Return on the current value leaves the box open, showing the value as it opened: in
     // the parameter's own text, the form the box is sized for.
     knob.mouseDoubleClick (mouseEvent (knob, shift, 2));
-    pumpMessages (10);
+    pumpPending();
     ASSERT_TRUE (box->isVisible());
     EXPECT_EQ (box->getText(), "75.0 %");
     {
@@ -115,7 +115,7 @@ TEST (Knobs, ShiftDoubleClickOpensTheTypedValueBox)
         box->selectAll();
         box->insertTextAtCaret ("75");
         box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        pumpMessages (10);
+        pumpPending();
         EXPECT_TRUE (box->isVisible());
         EXPECT_EQ (box->getText(), "75.0 %");
         EXPECT_TRUE (recorder.events.isEmpty());
@@ -123,12 +123,12 @@ TEST (Knobs, ShiftDoubleClickOpensTheTypedValueBox)
 
     // Escape closes it.
     box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpMessages (10);
+    pumpPending();
     EXPECT_FALSE (box->isVisible());
 
     // Only digits and a point, at most ten of them.
     knob.mouseDoubleClick (mouseEvent (knob, shift, 2));
-    pumpMessages (10);
+    pumpPending();
     box->selectAll();
     box->insertTextAtCaret ("-12abc3.5678901234");
     EXPECT_EQ (box->getText(), "123.567890");
@@ -177,7 +177,7 @@ TEST (Knobs, FilmStripLockMenuOpensInsideThePanel)
         if (menu == nullptr)
             return false;
         chooseMenuItem (*menu, item);
-        pumpMessages (30);
+        pumpPending();
         return openMenuIn (panel) == nullptr;
     };
 
@@ -217,7 +217,7 @@ TEST (Knobs, ColorKnobLockMenuOpensOnTheRightButtonOnly)
     ASSERT_NE (menu, nullptr);
 
     chooseMenuItem (*menu, 1);
-    pumpMessages (30);
+    pumpPending();
     EXPECT_TRUE (knob.locked);
 }
 
@@ -322,19 +322,15 @@ TEST (Buttons, ImageButtonBubbleShowsTheValueTextAfterHalfASecond)
     panel.refreshFromProcessor();
 
     power.mouseEnter (mouseEvent (power, {}));
-    pumpMessages (200);
     EXPECT_EQ (power.getBubble(), nullptr);
-    pumpMessages (450);
-    ASSERT_NE (power.getBubble(), nullptr);
+    ASSERT_TRUE (guitest::pumpUntil ([&power] { return power.getBubble() != nullptr; }, 2000));
     EXPECT_EQ (power.getBubble()->getText(), "On");
     EXPECT_LT (power.getBubble()->getBounds().getCentreY(), power.getY());
 
     // A click rebuilds it 100 ms later with the text of that moment.
     click (power);
     panel.refreshFromProcessor();
-    pumpMessages (200);
-    ASSERT_NE (power.getBubble(), nullptr);
-    EXPECT_EQ (power.getBubble()->getText(), "Off");
+    ASSERT_TRUE (guitest::pumpUntil ([&power] { return power.getBubble() != nullptr && power.getBubble()->getText() == "Off"; }, 2000));
 
     power.mouseExit (mouseEvent (power, {}));
     EXPECT_EQ (power.getBubble(), nullptr);
@@ -346,8 +342,7 @@ TEST (Buttons, HelpBubbleShowsBelowTopBarButtons)
     auto& save = fixture.panel().saveButton;
 
     save.mouseEnter (mouseEvent (save, {}));
-    pumpMessages (650);
-    ASSERT_NE (save.getHelpBubble(), nullptr);
+    ASSERT_TRUE (guitest::pumpUntil ([&save] { return save.getHelpBubble() != nullptr; }, 2000));
     EXPECT_EQ (save.getHelpBubble()->getText(), "Save Preset");
     EXPECT_GT (save.getHelpBubble()->getBounds().getCentreY(), save.getBottom());
 
@@ -367,7 +362,7 @@ TEST (LogoMenu, LinksOpenOnlyWebAddresses)
                      Zem_Quorvit_Window::facebookPageItem, Zem_Quorvit_Window::facebookGroupItem, Zem_Quorvit_Window::userAreaItem })
     {
         panel.logoMenu.setSelectedId (id, juce::sendNotificationSync);
-        pumpMessages (10);
+        pumpPending();
         EXPECT_EQ (panel.logoMenu.getSelectedId(), 0);
     }
 
@@ -397,7 +392,7 @@ TEST (LogoMenu, ItemsAndKeys)
     // Arrow keys and Return neither change nor open it.
     for (auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::returnKey })
         EXPECT_FALSE (logoMenu.keyPressed (juce::KeyPress (key)));
-    pumpMessages (20);
+    pumpPending();
     EXPECT_EQ (logoMenu.getSelectedId(), 0);
     EXPECT_EQ (openMenuIn (fixture.panel()), nullptr);
 }

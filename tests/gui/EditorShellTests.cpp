@@ -53,7 +53,7 @@ TEST (EditorShell, SizeMenuSetsTheThreeSizes)
     {
         // Through the logo menu itself: the choice acts, then the menu shows no choice.
         panel.logoMenu.setSelectedId (c.itemId, juce::sendNotificationSync);
-        pumpMessages (20);
+        pumpPending();
 
         EXPECT_EQ (fixture.editor.getWidth(), c.width);
         EXPECT_EQ (fixture.editor.getHeight(), c.height);
@@ -163,7 +163,7 @@ TEST (EditorShell, OpensAndClosesRepeatedlyOnTheDesktop)
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        pumpMessages (60);
+        pumpPending();
         processor.editorBeingDeleted (editor.get());
     }
     EXPECT_EQ (dynamic_cast<pluginLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);

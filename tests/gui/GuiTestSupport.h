@@ -33,6 +33,15 @@ inline void pumpMessages (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
+/** Delivers every message already queued (and those they queue in turn), without
+    waiting for timers: for async updates and callbacks posted by the step before. */
+inline void pumpPending()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 /** Runs the message loop until the condition holds or the time is up; returns the condition. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {

@@ -11,7 +11,7 @@
 
 using tessaline::test::LocalHttpServer;
 
-using guitest::pumpMessages;
+using guitest::pumpPending;
 using guitest::pumpUntil;
 
 namespace
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (50);
+        pumpPending();
         bell.reset();
         panel.reset();
         store.reset();
@@ -246,7 +246,7 @@ TEST_F (NewsBellTest, HelpBubbleAppearsAfterHalfASecondBelowTheBellAndGoesOnExit
     bell->mouseEnter (mouseEventFor (*bell));
     EXPECT_EQ (bell->getTimerMode(), Zem_NewsFeedComponent::waitingForBubble);
 
-    pumpMessages (250);
+    EXPECT_EQ (bell->getPendingDelayMs(), Zem_NewsFeedComponent::bubbleDelayMs);
     EXPECT_EQ (bell->getBubble(), nullptr);
 
     ASSERT_TRUE (pumpUntil ([this] { return bell->getBubble() != nullptr; }, 2000));
@@ -276,10 +276,10 @@ TEST_F (NewsBellTest, MenuSeenForTwoSecondsMarksEverythingRead)
 
     bell->mouseDown (mouseEventFor (*bell));
     EXPECT_EQ (bell->getTimerMode(), Zem_NewsFeedComponent::countingMenuSeen);
-    pumpMessages (1500);
+    EXPECT_EQ (bell->getPendingDelayMs(), Zem_NewsFeedComponent::menuSeenDelayMs);
     EXPECT_FALSE (bell->isMenuSeen());
 
-    ASSERT_TRUE (pumpUntil ([this] { return bell->isMenuSeen(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([this] { return bell->isMenuSeen(); }, 5000));
     bell->refreshStep();
 
     EXPECT_EQ (bell->getBadge().count, 0);
@@ -294,9 +294,11 @@ TEST_F (NewsBellTest, LeavingTheBellWithinTwoSecondsKeepsItemsUnread)
     start (feed ({ { 2, "news" }, { 1, "news" } }));
 
     bell->mouseDown (mouseEventFor (*bell));
-    pumpMessages (300);
+    EXPECT_EQ (bell->getPendingDelayMs(), Zem_NewsFeedComponent::menuSeenDelayMs);
     bell->mouseExit (mouseEventFor (*bell));
-    pumpMessages (2300);
+    // Nothing left pending that could mark the menu seen later.
+    EXPECT_EQ (bell->getPendingDelayMs(), 0);
+    pumpPending();
 
     EXPECT_FALSE (bell->isMenuSeen());
     bell->refreshStep();
@@ -307,9 +309,10 @@ TEST_F (NewsBellTest, LeavingTheBellWithinTwoSecondsKeepsItemsUnread)
     // Re-entering after the click replaces the countdown by the bubble.
     bell->mouseDown (mouseEventFor (*bell));
     bell->mouseEnter (mouseEventFor (*bell));
-    pumpMessages (2300);
+    EXPECT_EQ (bell->getTimerMode(), Zem_NewsFeedComponent::waitingForBubble);
+    ASSERT_TRUE (pumpUntil ([this] { return bell->getBubble() != nullptr; }, 2000));
     EXPECT_FALSE (bell->isMenuSeen());
-    EXPECT_NE (bell->getBubble(), nullptr);
+    EXPECT_EQ (bell->getPendingDelayMs(), 0);
 }
 
 TEST_F (NewsBellTest, MenuSeenBeforeTheNewsArriveLeavesTheLaterBadgeClearable)

@@ -20,7 +20,7 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (30);
+        pumpPending();
         storagetest::removeStorageTree();
     }
 

@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        pumpMessages (10);
+        pumpPending();
         processor.reset();
         removeStorageTree();
     }
@@ -53,7 +53,7 @@ protected:
     void openPanel()
     {
         panel = std::make_unique<Zem_Quorvit_Window> (*processor, std::make_unique<RecordingDialogs> (questions));
-        pumpMessages (20);
+        pumpPending();
     }
 
     juce::String boxText() const { return panel->presetMenu.getText(); }
@@ -72,7 +72,7 @@ TEST_F (PresetBar, CurrentPresetIsSelectedOnceAtTheFirstRefresh)
     EXPECT_EQ (boxText(), "Lush");
 
     panel->refreshFromProcessor();
-    pumpMessages (20);
+    pumpPending();
     EXPECT_FALSE (panel->presetMenuSyncPending);
     EXPECT_EQ (boxText(), "Lush");
     EXPECT_FLOAT_EQ (processor->getSession().getCurrentPresetIndex(), 1.0f);
@@ -80,7 +80,7 @@ TEST_F (PresetBar, CurrentPresetIsSelectedOnceAtTheFirstRefresh)
     // Later refreshes leave the box alone.
     processor->getSession().setCurrentPresetName ("Mine");
     panel->refreshFromProcessor();
-    pumpMessages (20);
+    pumpPending();
     EXPECT_EQ (boxText(), "Lush");
 }
 
@@ -107,7 +107,7 @@ TEST_F (PresetBar, PreviousAndNextStepThroughThePresetsAndLoadThem)
     for (const auto& [button, expected] : steps)
     {
         click (*button);
-        pumpMessages (20);
+        pumpPending();
         EXPECT_EQ (boxText(), expected);
         EXPECT_EQ (processor->getSession().getCurrentPresetName(), expected);
         EXPECT_FLOAT_EQ (processor->getParameter (MIX).getValue(), mixOf.at (expected));
@@ -122,12 +122,12 @@ TEST_F (PresetBar, NextLoadsANeighbourOfTheSameName)
     processor->getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
     openPanel();
     panel->refreshFromProcessor();
-    pumpMessages (20);
+    pumpPending();
     ASSERT_EQ (boxText(), "Lush");
     ASSERT_FLOAT_EQ (processor->getParameter (MIX).getValue(), 0.5f);
 
     click (panel->nextButton);   // Factory/00 - INIT, Factory/Lush, User/Lush, User/Mine
-    pumpMessages (20);
+    pumpPending();
     EXPECT_EQ (boxText(), "Lush");
     EXPECT_FLOAT_EQ (processor->getParameter (MIX).getValue(), 0.75f);
     EXPECT_FLOAT_EQ (processor->getSession().getCurrentPresetIndex(), 2.0f);
@@ -155,7 +155,7 @@ TEST_F (PresetBar, RandomizeLeavesLockedAndProtectedParametersAlone)
     }
     EXPECT_GT (changed, 0);
 
-    pumpMessages (20);
+    pumpPending();
     EXPECT_TRUE (boxText().endsWith ("*")) << boxText();
 }
 
@@ -164,7 +164,7 @@ TEST_F (PresetBar, TurningAKnobMarksThePresetModified)
     processor->getStateDocument().loadPresetFile (presetsFolder().getChildFile ("Factory/Lush.svp"));
     openPanel();
     panel->refreshFromProcessor();
-    pumpMessages (20);
+    pumpPending();
     ASSERT_EQ (boxText(), "Lush");
 
     auto& knob = panel->vibDepthKnob;
@@ -172,7 +172,7 @@ TEST_F (PresetBar, TurningAKnobMarksThePresetModified)
     knob.mouseDown (mouseEvent (knob, leftButton, 1, start));
     knob.mouseDrag (mouseEvent (knob, leftButton, 1, start - juce::Point<float> (0.0f, 20.0f), start));
     knob.mouseUp (mouseEvent (knob, {}, 1, start - juce::Point<float> (0.0f, 20.0f), start));
-    pumpMessages (20);
+    pumpPending();
     EXPECT_EQ (boxText(), "Lush*");
 }
 
@@ -182,7 +182,7 @@ TEST_F (PresetBar, SaveDeleteAndResetAskFirst)
     click (panel->saveButton);
     click (panel->delButton);
     click (panel->resetButton);
-    pumpMessages (20);
+    pumpPending();
 
     ASSERT_EQ (questions.size(), 3);
     EXPECT_EQ (questions[0], "Save Preset *.svp");

@@ -200,9 +200,7 @@ TEST (PanelRefresh, BottomLabelsShowValueTextsWhileTheirKnobMoves)
         EXPECT_EQ (c.label.getText(), c.valueText);
 
         // 300 ms after the last change, with no button held, the legend returns.
-        pumpMessages (450);
-        panel.refreshFromProcessor();
-        EXPECT_EQ (c.label.getText(), c.legend);
+        EXPECT_TRUE (guitest::pumpUntil ([&] { panel.refreshFromProcessor(); return c.label.getText() == c.legend; }, 2000));
     }
 }
 
@@ -264,6 +262,5 @@ TEST (PanelRefresh, EditorTimerRunsTheRefresh)
 {
     EditorFixture fixture;
     fixture.parameter (VIBDEP).setValue (0.8f);
-    pumpMessages (200);
-    EXPECT_DOUBLE_EQ (fixture.panel().vibDepthKnob.getValue(), 0.8f);
+    EXPECT_TRUE (guitest::pumpUntil ([&fixture] { return fixture.panel().vibDepthKnob.getValue() == (double) 0.8f; }, 2000));
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 
-using guitest::pumpMessages;
+using guitest::pumpPending;
 using guitest::pumpUntil;
 
 namespace
@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpMessages (50);
+        pumpPending();
         settingsFile.deleteFile();
     }
 
