@@ -88,6 +88,28 @@ bool avoidsXmlParserTraps (const juce::String& text)
     return true;
 }
 
+/** Reads the digits of one character reference, p just past "&#", up to and
+    including its ';'. Returns the code point, or -1 when the reference is cut off,
+    has a character that is not a digit, or more than 8 digits. */
+juce::int64 readCharacterReference (juce::String::CharPointerType& p)
+{
+    const bool hex = *p == 'x' || *p == 'X';
+    if (hex)
+        ++p;
+
+    juce::int64 codePoint = 0;
+    int digits = 0;
+    for (; *p != ';'; ++p)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                              : (*p >= '0' && *p <= '9' ? (int) (*p - '0') : -1);
+        if (digit < 0 || ++digits > 8)
+            return -1; // also the end of the text
+        codePoint = codePoint * (hex ? 16 : 10) + digit;
+    }
+    return digits == 0 ? -1 : codePoint;
+}
+
 bool hasOnlyWellFormedCharacterReferences (const juce::String& text)
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -96,22 +118,8 @@ bool hasOnlyWellFormedCharacterReferences (const juce::String& text)
             continue;
 
         p += 2;
-        const bool hex = *p == 'x' || *p == 'X';
-        if (hex)
-            ++p;
-
-        juce::int64 codePoint = 0;
-        int digits = 0;
-        for (; *p != ';'; ++p)
-        {
-            const int digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
-                                  : (*p >= '0' && *p <= '9' ? (int) (*p - '0') : -1);
-            if (digit < 0 || ++digits > 8)
-                return false; // also the end of the text
-            codePoint = codePoint * (hex ? 16 : 10) + digit;
-        }
-
-        if (digits == 0 || codePoint == 0 || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+        const auto codePoint = readCharacterReference (p);
+        if (codePoint <= 0 || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
             return false;
     }
     return true;

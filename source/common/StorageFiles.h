@@ -23,7 +23,7 @@ juce::File fileForStoredPath (const juce::String& path);
 
 /** Largest settings or preset file that is read. Both are well under a kilobyte;
     anything bigger is not one of ours and is treated like a file that does not parse. */
-constexpr juce::int64 maxStoredXmlFileBytes = 256 * 1024;
+constexpr juce::int64 maxStoredXmlFileBytes = juce::int64 { 256 } * 1024;
 
 /** True when the path names a regular file (links followed); false for folders,
     FIFOs, devices and sockets, which no stored-file reader may open. Does not open

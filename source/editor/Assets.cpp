@@ -53,7 +53,8 @@ struct BoxTaps
 
 juce::uint8 toChannel (float value)
 {
-    return (juce::uint8) juce::jlimit (0, 255, (int) (value + 0.5f));
+    // Half up; below zero the limit gives 0 whichever way the sum is cut.
+    return (juce::uint8) juce::jlimit (0, 255, (int) std::floor (value + 0.5f));
 }
 } // namespace
 
@@ -115,7 +116,7 @@ juce::Image areaAveraged (const juce::Image& sourceImage, juce::Rectangle<int> a
         for (int x = 0; x < width; ++x)
         {
             // Premultiplied: no colour channel may exceed alpha.
-            const auto* v = sum.data() + x * 4;
+            const auto* v = sum.data() + (size_t) x * 4;
             const auto alpha = toChannel (v[0]);
             auto* pixel = reinterpret_cast<juce::PixelARGB*> (outData.getPixelPointer (x, y));
             pixel->setARGB (alpha, juce::jmin (alpha, toChannel (v[1])), juce::jmin (alpha, toChannel (v[2])),

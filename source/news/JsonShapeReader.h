@@ -28,85 +28,13 @@ public:
         if (p == end || (*p != '[' && *p != '{'))
             return false;
 
-        // What may come next inside the innermost open container.
-        enum class Expect { valueOrClose, value, keyOrClose, colon, commaOrClose };
-        char open[(std::size_t) maxNesting] {};
-        int depth = 0;
-        auto expect = Expect::value;
-
+        depth = 0;
+        expect = Expect::value;
         do
         {
             skipBlanks();
-            if (p == end)
+            if (p == end || ! step (*p))
                 return false;
-
-            const char c = *p;
-
-            switch (expect)
-            {
-                case Expect::valueOrClose:
-                    if (c == ']')
-                    {
-                        ++p;
-                        --depth;
-                        expect = Expect::commaOrClose;
-                        break;
-                    }
-                    [[fallthrough]];
-
-                case Expect::value:
-                    if (c == '[' || c == '{')
-                    {
-                        if (depth == maxNesting)
-                            return false;
-                        open[depth++] = c;
-                        ++p;
-                        expect = c == '[' ? Expect::valueOrClose : Expect::keyOrClose;
-                    }
-                    else if (! readScalar())
-                        return false;
-                    else
-                        expect = Expect::commaOrClose;
-                    break;
-
-                case Expect::keyOrClose:
-                    if (c == '}')
-                    {
-                        ++p;
-                        --depth;
-                        expect = Expect::commaOrClose;
-                    }
-                    else if (c == '"')
-                    {
-                        const auto* start = ++p;
-                        if (! readString ('"') || p - start < 2)
-                            return false; // the parser takes no empty key
-                        expect = Expect::colon;
-                    }
-                    else
-                        return false;
-                    break;
-
-                case Expect::colon:
-                    if (c != ':')
-                        return false;
-                    ++p;
-                    expect = Expect::value;
-                    break;
-
-                case Expect::commaOrClose:
-                {
-                    const bool inArray = open[depth - 1] == '[';
-                    if (c == ',')
-                        expect = inArray ? Expect::valueOrClose : Expect::keyOrClose;
-                    else if (c == (inArray ? ']' : '}'))
-                        --depth;
-                    else
-                        return false;
-                    ++p;
-                    break;
-                }
-            }
         } while (depth > 0);
 
         // The parser stops after the top-level value; anything but blanks there means
@@ -116,6 +44,82 @@ public:
     }
 
 private:
+    /** What may come next inside the innermost open container. */
+    enum class Expect { valueOrClose, value, keyOrClose, colon, commaOrClose };
+
+    /** Reads what starts at c, the next character after blanks. */
+    bool step (char c) noexcept
+    {
+        switch (expect)
+        {
+            case Expect::valueOrClose: return c == ']' ? close() : readValue (c);
+            case Expect::value:        return readValue (c);
+            case Expect::keyOrClose:   return c == '}' ? close() : readKey (c);
+            case Expect::colon:        return readColon (c);
+            case Expect::commaOrClose: return readCommaOrClose (c);
+        }
+        return false;
+    }
+
+    bool close() noexcept
+    {
+        ++p;
+        --depth;
+        expect = Expect::commaOrClose;
+        return true;
+    }
+
+    bool readValue (char c) noexcept
+    {
+        if (c == '[' || c == '{')
+        {
+            if (depth == maxNesting)
+                return false;
+            open[depth++] = c;
+            ++p;
+            expect = c == '[' ? Expect::valueOrClose : Expect::keyOrClose;
+            return true;
+        }
+
+        if (! readScalar())
+            return false;
+        expect = Expect::commaOrClose;
+        return true;
+    }
+
+    bool readKey (char c) noexcept
+    {
+        if (c != '"')
+            return false;
+        const auto* start = ++p;
+        if (! readString ('"') || p - start < 2)
+            return false; // the parser takes no empty key
+        expect = Expect::colon;
+        return true;
+    }
+
+    bool readColon (char c) noexcept
+    {
+        if (c != ':')
+            return false;
+        ++p;
+        expect = Expect::value;
+        return true;
+    }
+
+    bool readCommaOrClose (char c) noexcept
+    {
+        const bool inArray = open[depth - 1] == '[';
+        if (c == ',')
+            expect = inArray ? Expect::valueOrClose : Expect::keyOrClose;
+        else if (c == (inArray ? ']' : '}'))
+            --depth;
+        else
+            return false;
+        ++p;
+        return true;
+    }
+
     static bool isBlank (char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
     static bool isHexDigit (char c) noexcept { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -229,5 +233,8 @@ private:
 
     const char* p;
     const char* const end;
+    char open[(std::size_t) maxNesting] {};   // the open containers' brackets, outermost first
+    int depth = 0;
+    Expect expect = Expect::value;
 };
 } // namespace tessaline::news

@@ -65,7 +65,7 @@ public:
     static constexpr const char* cacheItemTag = "NEWS_ITEM";
 
     /** Largest cache file that is read: a cache of a hundred items is a few kilobytes. */
-    static constexpr juce::int64 maxCacheFileBytes = 1024 * 1024;
+    static constexpr juce::int64 maxCacheFileBytes = juce::int64 { 1024 } * 1024;
 
 private:
     /** Writes one NEWS_ITEM per item with the given read flag. Caller holds the lock. */

@@ -26,7 +26,7 @@ struct Endpoint
 
 /** Largest answer that is read; the feed is a few kilobytes. A longer answer is
     abandoned and gives no items. */
-inline constexpr std::size_t maxAnswerBytes = 1024 * 1024;
+inline constexpr std::size_t maxAnswerBytes = std::size_t { 1024 } * 1024;
 
 /** Deepest nesting of arrays and objects accepted in an answer. The feed needs 2; the
     JSON parser recurses per level, so a hostile answer must not reach it deeper. */

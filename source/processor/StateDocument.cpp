@@ -92,35 +92,43 @@ void StateDocument::apply (const juce::XmlElement& element)
 
     const auto sinceStateLoad = juce::Time::getMillisecondCounter() - lastStateLoadTime.load();
     if (! savingPresetFile.load() && sinceStateLoad <= hostStateWindowMs)
-    {
-        const int width = integerAttribute (element, "newCurrentWidth", 0);
-        const int height = integerAttribute (element, "newCurrentHeight", 0);
-        if (width > 0 || height > 0)
-            session.setEditorSize (width > 0 ? width : session.getEditorWidth(), height > 0 ? height : session.getEditorHeight());
+        applyHostOnlyAttributes (element);
 
-        parameters[HQ]->setValue (normalisedAttribute (element, "isHQ", 0.0f));
-    }
-
+    const bool legacyVintageSwitch = major == 1 && minor == 0;
     for (auto* parameter : parameters)
-    {
-        const auto index = parameter->getIndex();
-        const auto key = keyFor (*parameter);
+        applyParameter (element, *parameter, legacyVintageSwitch);
+}
 
-        if (index == MODS)
-        {
-            parameter->setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 0));
-        }
-        else if (index == VINT)
-        {
-            if (major == 1 && minor == 0)
-                parameter->setPlainValueNotifyingHost (isSwitchOn (normalisedAttribute (element, key, parameter->getDefaultValue())) ? 2.0f : 1.0f);
-            else
-                parameter->setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 2));
-        }
-        else if (index != HQ && ! session.isParameterLocked (index))
-        {
-            parameter->setValueNotifyingHost (normalisedAttribute (element, key, parameter->getDefaultValue()));
-        }
+void StateDocument::applyHostOnlyAttributes (const juce::XmlElement& element)
+{
+    const int width = integerAttribute (element, "newCurrentWidth", 0);
+    const int height = integerAttribute (element, "newCurrentHeight", 0);
+    if (width > 0 || height > 0)
+        session.setEditorSize (width > 0 ? width : session.getEditorWidth(), height > 0 ? height : session.getEditorHeight());
+
+    parameters[HQ]->setValue (normalisedAttribute (element, "isHQ", 0.0f));
+}
+
+void StateDocument::applyParameter (const juce::XmlElement& element, Zem_NewFloatParameter& parameter, bool legacyVintageSwitch)
+{
+    const auto index = parameter.getIndex();
+    const auto key = keyFor (parameter);
+
+    if (index == MODS)
+    {
+        parameter.setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 0));
+    }
+    else if (index == VINT)
+    {
+        // Version 1.0 stored the vintage mode as an on/off switch.
+        if (legacyVintageSwitch)
+            parameter.setPlainValueNotifyingHost (isSwitchOn (normalisedAttribute (element, key, parameter.getDefaultValue())) ? 2.0f : 1.0f);
+        else
+            parameter.setPlainValueNotifyingHost ((float) integerAttribute (element, key.toRawUTF8(), 2));
+    }
+    else if (index != HQ && ! session.isParameterLocked (index))
+    {
+        parameter.setValueNotifyingHost (normalisedAttribute (element, key, parameter.getDefaultValue()));
     }
 }
 

@@ -46,6 +46,10 @@ public:
     bool hasReceivedHostState() const noexcept { return hostStateReceived.load(); }
 
 private:
+    /** The editor size and HQ: applied only from a host's own state. */
+    void applyHostOnlyAttributes (const juce::XmlElement& element);
+    void applyParameter (const juce::XmlElement& element, Zem_NewFloatParameter& parameter, bool legacyVintageSwitch);
+
     const EngineControl::Parameters& parameters;
     SessionState& session;
     const EngineControl& engineControl;

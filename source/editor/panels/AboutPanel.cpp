@@ -12,6 +12,10 @@ const char* const descriptionText = "Analog modeled chorus and vibrato pedal.\r\
 
 const char* const footerText = "Sorvelle - handmade sound in software";
 
+/** Left edge that centres inner in outer on whole pixels (each half rounded down,
+    as the art was placed). */
+int centredLeft (int outer, int inner) { return outer / 2 - inner / 2; }
+
 void setUpLabel (juce::Label& label, const char* name, const juce::String& text, juce::Justification justification)
 {
     label.setName (name);
@@ -77,7 +81,7 @@ void Zem_AboutGUI::paint (juce::Graphics& g)
     const auto image = Assets::getImage ("about_logo_png");
     if (image.isValid())
         logoArt.draw (g, image, image.getBounds(),
-                      image.getBounds().toFloat().withPosition ((float) (getWidth() / 2 - image.getWidth() / 2), 20.0f));
+                      image.getBounds().toFloat().withPosition ((float) centredLeft (getWidth(), image.getWidth()), 20.0f));
 }
 
 void Zem_AboutGUI::resized()
