@@ -18,11 +18,11 @@ PACKAGES=(
 # With --test: what the test command needs beyond the build. Other plug-ins, as a
 # musician's machine has them (the host tests must find ours among them); JACK and
 # Ardour for the host tests; the aarch64 cross toolchain, qemu and the target's zlib
-# for the engine's Arm check.
+# for the engine's Arm check; clang-format and clang-tidy for the code's own rules.
 TEST_RUN=0
 if [ "${1:-}" = "--test" ]; then
     TEST_RUN=1
-    PACKAGES+=(calf-plugins guitarix-lv2 jackd2 python3 ardour
+    PACKAGES+=(calf-plugins guitarix-lv2 jackd2 python3 ardour clang-format-14 clang-tidy-14
                crossbuild-essential-arm64 qemu-user zlib1g-dev:arm64)
 fi
 

@@ -2,8 +2,9 @@
 # Builds and runs the whole test suite: a Debug build with GCC (unit, GUI and
 # plug-in host tests, under a virtual display) and the benchmarks' build, the
 # engine cross-built for aarch64 and checked under qemu, then clang builds with
-# AddressSanitizer/UBSan (unit and fuzz tests) and with ThreadSanitizer (unit and
-# GUI tests).
+# AddressSanitizer/UBSan (unit and fuzz tests, then the layer, format and
+# clang-tidy checks) and with ThreadSanitizer (unit and GUI tests). Every build
+# fails on a warning in our own sources.
 # Every test process gets its own temporary HOME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ scripts/deps.sh --test
 JOBS=$(nproc)
 BUILD_DIR=${BUILD_DIR:-build/debug}
 
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
 TEST_HOME=$(mktemp -d)
@@ -30,9 +31,12 @@ ARM_BUILD_DIR=${ARM_BUILD_DIR:-build/arm64} scripts/arm-check.sh
 
 # Sanitizer pass: clang with ASan+UBSan, unit tests and libFuzzer targets.
 ASAN_DIR=${ASAN_BUILD_DIR:-build/asan}
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=Debug \
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON \
     -DTESSALINE_SANITIZE=address -DTESSALINE_FUZZ=ON -DTESSALINE_BUILD_BENCHMARKS=OFF
 cmake --build "$ASAN_DIR" --parallel "$JOBS" --target tessaline_sanitizer_targets
+
+# The code's own rules: layers, layout and clang-tidy, with clang's view of the flags.
+scripts/check-style.sh "$ASAN_DIR"
 (
     export HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/.local/share" XDG_CONFIG_HOME="$TEST_HOME/.config"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -42,7 +46,7 @@ cmake --build "$ASAN_DIR" --parallel "$JOBS" --target tessaline_sanitizer_target
 
 # ThreadSanitizer pass: clang, unit and GUI tests.
 TSAN_DIR=${TSAN_BUILD_DIR:-build/tsan}
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Debug \
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_WERROR=ON \
     -DTESSALINE_SANITIZE=thread -DTESSALINE_BUILD_BENCHMARKS=OFF
 cmake --build "$TSAN_DIR" --parallel "$JOBS" --target tessaline_thread_sanitizer_targets
 (
