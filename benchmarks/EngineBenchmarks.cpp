@@ -36,9 +36,9 @@ void BM_Engine (benchmark::State& state)
     engine.allocate (rate, blockSize);
     engine.followHq (hq, rate);
     engine.prepare (hq ? 2.0 * rate : rate, rate);
-    Zem_ChorusEngine::Controls controls;
+    tessaline::ControlPositions controls;
     controls.chorusVibrato = state.range (2) != 0 ? 0.0f : 1.0f;
-    engine.applyControls (controls);
+    engine.applyControls (tessaline::decideControls (controls));
 
     juce::AudioBuffer<float> source (2, blockSize), work (2, blockSize);
     fillNoise (source);

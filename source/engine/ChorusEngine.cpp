@@ -1,5 +1,4 @@
 #include "engine/ChorusEngine.h"
-#include "engine/SyncDivisions.h"
 
 #include <cstring>
 
@@ -85,44 +84,32 @@ void Zem_ChorusEngine::setRandomSeed (juce::int64 seed) noexcept
 
 void Zem_ChorusEngine::applyControls (const Controls& c) noexcept
 {
-    const bool vibratoMode = c.chorusVibrato <= 0.5f;
-    const bool syncActive = c.sync > 0.5f;
-    const int chorusIndex = juce::jlimit (0, numSyncDivisions - 1, syncDivisionIndexFor (c.chorusIntensity));
-    const int vibratoIndex = juce::jlimit (0, numSyncDivisions - 1, syncDivisionIndexFor (c.vibRate));
+    using tessaline::VintageMode;
+    const bool clean = c.vintage == VintageMode::clean;
 
-    const float inputGain = numerics::decibelsToGain (c.inputGainDb);
-    const float outputGain = numerics::decibelsToGain (c.outputGainDb);
-
-    powerSmoother.target = c.power > 0.5f ? 1.0f : 0.0f;
-
-    const float vintageRounded = (float) numerics::roundTiesToEven ((double) c.vintage);
-    const bool clean = vintageRounded == 0.0f;
+    powerSmoother.target = c.powerOn ? 1.0f : 0.0f;
 
     // Output weights (mix, dry, wet) per voice.
     struct Weights { float mix, dry, wet; };
     Weights weights[2] { { 0.0f, 1.0f, 0.0f }, { 0.0f, 1.0f, 0.0f } };
-    if (c.fxMode > 0.5f)
+    if (c.effectMode)
     {
-        if (c.monoLayout || (c.stereo > 0.5f && c.spread > 0.5f))
+        if (c.mixedOutputs)
             weights[0] = weights[1] = { 1.26f, 0.0f, 0.0f };
         else
             weights[1] = { 0.0f, 0.0f, 1.0f };
     }
 
-    const float freeChorusRate = (float) chorusRateHz (c.chorusIntensity);
-    const float freeVibratoRate = (float) vibratoRateHz (c.vibRate);
-    const float bps = beatsPerSecond (c.tempoBpm, c.signatureNumerator, c.signatureDenominator);
-
     for (size_t i = 0; i < voices.size(); ++i)
     {
         auto& voice = voices[i];
-        voice.inputGain = inputGain;
-        voice.outputGain = outputGain;
+        voice.inputGain = c.inputGain;
+        voice.outputGain = c.outputGain;
         voice.weightMix = weights[i].mix;
         voice.weightDry = weights[i].dry;
         voice.weightWet = weights[i].wet;
 
-        voice.line.setVintageCurve (vintageRounded == 2.0f);
+        voice.line.setVintageCurve (c.vintage == VintageMode::vintage);
 
         if (voice.inputStage.cleanMode != clean)
         {
@@ -132,22 +119,18 @@ void Zem_ChorusEngine::applyControls (const Controls& c) noexcept
             voice.inputStage.cleanMode = clean;
         }
 
-        voice.vibratoMode = vibratoMode;
-        voice.inputStage.softClip = c.inputImpedance <= 0.5f;
+        voice.vibratoMode = c.vibratoMode;
+        voice.inputStage.softClip = c.softClip;
         voice.inputStage.levelSmoother.target = c.level;
 
-        if (! vibratoMode)
-            voice.chorusOsc.setRate (freeChorusRate);
-        else
-            voice.vibratoOsc.setRate (freeVibratoRate);
+        // Synchronised, both LFOs follow the tempo; free, only the one in use takes
+        // its knob's rate and the other keeps the rate it had.
+        if (c.syncActive || ! c.vibratoMode)
+            voice.chorusOsc.setRate (c.chorusRateHz);
+        if (c.syncActive || c.vibratoMode)
+            voice.vibratoOsc.setRate (c.vibratoRateHz);
 
-        voice.depthSmoother.target = vibratoMode ? c.vibDepth : 1.0f;
-
-        if (syncActive)
-        {
-            voice.chorusOsc.setRate (bps / syncDivisionBeats[(size_t) chorusIndex]);
-            voice.vibratoOsc.setRate (bps / syncDivisionBeats[(size_t) vibratoIndex]);
-        }
+        voice.depthSmoother.target = c.vibratoMode ? c.vibDepth : 1.0f;
     }
 
     mixSmoother.target = c.mix;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChorusVoice.h"
+#include "engine/EngineControls.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -18,20 +19,8 @@
 class Zem_ChorusEngine
 {
 public:
-    /** The settings of one control update, as plain values. Switch-like and
-        continuous controls are normalised values in [0, 1]; the rest are real
-        values in their own units. */
-    struct Controls
-    {
-        float power = 1.0f, fxMode = 1.0f, chorusVibrato = 1.0f, inputImpedance = 1.0f;
-        float level = 1.0f, chorusIntensity = 0.5f, vibDepth = 0.5f, vibRate = 0.5f;
-        float stereo = 0.0f, sync = 0.0f, spread = 0.0f, mix = 1.0f;
-        float vintage = 2.0f;                       // 0 … 2
-        float inputGainDb = 0.0f, outputGainDb = 0.0f;
-        float tempoBpm = 120.0f;
-        int signatureNumerator = 4, signatureDenominator = 4;
-        bool monoLayout = false;
-    };
+    /** The settings of one control update, decided by tessaline::decideControls. */
+    using Controls = tessaline::EngineControls;
 
     /** Lowest engine rate the model runs at; below it the engine passes audio through. */
     static constexpr double minimumSampleRate = 1000.0;

@@ -1,7 +1,6 @@
 #include "processor/EngineControl.h"
 #include "processor/FloatParameter.h"
 #include "engine/BlockKernels.h"
-#include "engine/SyncDivisions.h"
 
 namespace tessaline
 {
@@ -114,31 +113,34 @@ void EngineControl::update (float tempoBpm) noexcept
         lastCircuitIndex = circuitIndex;
     }
 
-    status.syncActive.store (parameters[SYNC]->isOn(), std::memory_order_relaxed);
-    status.chorusDivisionIndex.store (syncDivisionIndexFor (parameters[CHINT]->getValue()), std::memory_order_relaxed);
-    status.vibratoDivisionIndex.store (syncDivisionIndexFor (parameters[VIBRATE]->getValue()), std::memory_order_relaxed);
+    ControlPositions positions;
+    positions.power = normalised (POWER);
+    positions.fxMode = normalised (FXMODE);
+    positions.chorusVibrato = normalised (CHVIB);
+    positions.inputImpedance = normalised (INSW);
+    positions.level = normalised (INLEV);
+    positions.chorusIntensity = normalised (CHINT);
+    positions.vibDepth = normalised (VIBDEP);
+    positions.vibRate = normalised (VIBRATE);
+    positions.stereo = normalised (STEREO);
+    positions.sync = normalised (SYNC);
+    positions.spread = normalised (SPREAD);
+    positions.mix = normalised (MIX);
+    positions.vintage = real (VINT);
+    positions.inputGainDb = real (IGAIN);
+    positions.outputGainDb = real (OGAIN);
+    positions.tempoBpm = tempoBpm;
+    positions.signatureNumerator = signatureNumerator;
+    positions.signatureDenominator = signatureDenominator;
+    positions.monoLayout = monoLayout;
 
-    Zem_ChorusEngine::Controls controls;
-    controls.power = normalised (POWER);
-    controls.fxMode = normalised (FXMODE);
-    controls.chorusVibrato = normalised (CHVIB);
-    controls.inputImpedance = normalised (INSW);
-    controls.level = normalised (INLEV);
-    controls.chorusIntensity = normalised (CHINT);
-    controls.vibDepth = normalised (VIBDEP);
-    controls.vibRate = normalised (VIBRATE);
-    controls.stereo = normalised (STEREO);
-    controls.sync = normalised (SYNC);
-    controls.spread = normalised (SPREAD);
-    controls.mix = normalised (MIX);
-    controls.vintage = real (VINT);
-    controls.inputGainDb = real (IGAIN);
-    controls.outputGainDb = real (OGAIN);
-    controls.tempoBpm = tempoBpm;
-    controls.signatureNumerator = signatureNumerator;
-    controls.signatureDenominator = signatureDenominator;
-    controls.monoLayout = monoLayout;
+    const auto controls = decideControls (positions);
     engine.applyControls (controls);
+
+    // What the rate parameters' texts name: the divisions the engine runs at.
+    status.syncActive.store (controls.syncActive, std::memory_order_relaxed);
+    status.chorusDivisionIndex.store (controls.chorusDivision, std::memory_order_relaxed);
+    status.vibratoDivisionIndex.store (controls.vibratoDivision, std::memory_order_relaxed);
 
     appliedTempo = tempoBpm;
     status.syncTempo.store (tempoBpm, std::memory_order_relaxed);

@@ -27,19 +27,19 @@ TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
         engine.setRandomSeed (99);
         engine.allocate (c.rate, 1000);
         engine.prepare (c.rate, c.rate);
-        Zem_ChorusEngine::Controls controls;
+        tessaline::ControlPositions controls;
         controls.chorusVibrato = c.chorusVibrato;
         controls.vintage = c.vintage;
         controls.fxMode = c.fx;
         controls.chorusIntensity = 1.0f;
         controls.vibDepth = 1.0f;
-        engine.applyControls (controls);
+        engine.applyControls (tessaline::decideControls (controls));
 
         Zem_ChorusEngine reference;
         reference.setRandomSeed (99);
         reference.allocate (c.rate, 1000);
         reference.prepare (c.rate, c.rate);
-        reference.applyControls (controls);
+        reference.applyControls (tessaline::decideControls (controls));
 
         juce::Random random (4);
         juce::AudioBuffer<float> buffer (2, 1000);

@@ -325,11 +325,11 @@ TEST (EngineFormulas, SyncDivisionsAt120Bpm)
         Zem_ChorusEngine engine;
         engine.allocate (44100.0, 64);
         engine.prepare (44100.0, 44100.0);
-        Zem_ChorusEngine::Controls controls;
+        tessaline::ControlPositions controls;
         controls.sync = 1.0f;
         controls.chorusIntensity = c.v;
         controls.vibRate = c.v;
-        engine.applyControls (controls);
+        engine.applyControls (tessaline::decideControls (controls));
         for (int voice = 0; voice < 2; ++voice)
         {
             EXPECT_FLOAT_EQ (engine.getVoice (voice).chorusOsc.getRateHz(), c.rate) << c.v;
@@ -383,12 +383,12 @@ TEST (EngineFormulas, OutputWeightsTable)
     for (const auto& c : cases)
     {
         Zem_ChorusEngine engine;
-        Zem_ChorusEngine::Controls controls;
+        tessaline::ControlPositions controls;
         controls.fxMode = c.fx;
         controls.monoLayout = c.mono;
         controls.stereo = c.stereo;
         controls.spread = c.spread;
-        engine.applyControls (controls);
+        engine.applyControls (tessaline::decideControls (controls));
         const float* expected[2] = { c.w0, c.w1 };
         for (int v = 0; v < 2; ++v)
         {
@@ -416,9 +416,9 @@ TEST (EngineFormulas, VintageModesSetDriveMakeupRailsAndCurve)
         Zem_ChorusEngine engine;
         engine.allocate (44100.0, 64);
         engine.prepare (44100.0, 44100.0);
-        Zem_ChorusEngine::Controls controls;
+        tessaline::ControlPositions controls;
         controls.vintage = c.vintage;
-        engine.applyControls (controls);
+        engine.applyControls (tessaline::decideControls (controls));
         const auto& voice = engine.getVoice (0);
         EXPECT_EQ (voice.inputStage.driveSmoother.target, c.drive) << c.vintage;
         EXPECT_EQ (voice.makeupSmoother.target, c.makeup) << c.vintage;

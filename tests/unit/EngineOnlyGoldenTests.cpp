@@ -22,12 +22,12 @@ struct EngineCase
     const char* name;
     double rate;
     bool hq, mono;
-    Zem_ChorusEngine::Controls controls;
+    tessaline::ControlPositions controls;
 };
 
-Zem_ChorusEngine::Controls controlsWith (void (*change) (Zem_ChorusEngine::Controls&))
+tessaline::ControlPositions controlsWith (void (*change) (tessaline::ControlPositions&))
 {
-    Zem_ChorusEngine::Controls c;
+    tessaline::ControlPositions c;
     change (c);
     return c;
 }
@@ -59,7 +59,7 @@ std::vector<float> renderCase (const EngineCase& c)
     engine.allocate (c.rate, blockSize);
     engine.followHq (c.hq, c.rate);
     engine.prepare (c.hq ? 2.0 * c.rate : c.rate, c.rate);
-    engine.applyControls (c.controls);
+    engine.applyControls (tessaline::decideControls (c.controls));
 
     juce::Random noise (11);
     juce::AudioBuffer<float> input (channels, renderLength);

@@ -75,7 +75,7 @@ TEST (EngineProcessor, MixFullIsTheEngineOutputAlone)
     engine.setRandomSeed (RenderOptions().seed);
     engine.allocate (44100.0, 256);
     engine.prepare (44100.0, 44100.0);
-    engine.applyControls ({});
+    engine.applyControls (tessaline::decideControls ({}));
     auto engineOnly = input;
     for (size_t start = 0; start < input.size(); start += 256)
     {
