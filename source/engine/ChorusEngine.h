@@ -67,9 +67,6 @@ public:
 
     Zem_ChorusVoice& getVoice (int index) noexcept { return voices[(size_t) index]; }
     const Zem_ChorusVoice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
-    Zem_Smoother& getMixSmoother() noexcept { return mixSmoother; }
-    Zem_Smoother& getPowerSmoother() noexcept { return powerSmoother; }
-    const Zem_FractionalDelay& getDryDelay (int index) const noexcept { return dryDelays[(size_t) index]; }
     double getEngineSampleRate() const noexcept { return engineSampleRate; }
 
 private:

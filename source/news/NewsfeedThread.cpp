@@ -249,6 +249,35 @@ struct ListDeleter
 {
     void operator() (curl_slist* list) const noexcept { curl_slist_free_all (list); }
 };
+
+/** Sets every option of the one GET request; false when curl refuses any. */
+bool configureRequest (CURL* handle, CURLU* url, bool isHttps, curl_slist* headers, Transfer* transfer)
+{
+    bool configured = curl_easy_setopt (handle, CURLOPT_CURLU, url) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, isHttps ? "https" : "http") == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_HTTPGET, 1L) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) requestTimeoutMs) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxAnswerBytes) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeAnswer) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_WRITEDATA, transfer) == CURLE_OK
+                   && curl_easy_setopt (handle, CURLOPT_USERAGENT, "Tessaline/" JucePlugin_VersionString) == CURLE_OK;
+
+   #if LIBCURL_VERSION_NUM >= 0x075700
+    // A cancelled request must not wait for a name lookup still running in
+    // curl's resolver thread.
+    configured = configured && curl_easy_setopt (handle, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
+   #endif
+
+    // A loopback address never goes through a proxy from the environment.
+    if (configured && ! isHttps)
+        configured = curl_easy_setopt (handle, CURLOPT_NOPROXY, "*") == CURLE_OK;
+
+    return configured;
+}
 } // namespace
 
 Zem_NewsfeedThread::Zem_NewsfeedThread() : juce::Thread ("Newsfeed Thread") {}
@@ -294,6 +323,37 @@ void Zem_NewsfeedThread::run()
     fetchDone.store (true, std::memory_order_release);
 }
 
+int Zem_NewsfeedThread::performRequest (void* multiHandle, void* easyHandle)
+{
+    auto* multi = static_cast<CURLM*> (multiHandle);
+    {
+        const std::lock_guard<std::mutex> lock (requestLock);
+        activeRequest = multi;
+    }
+
+    int running = 1;
+    while (running > 0 && ! threadShouldExit())
+    {
+        if (curl_multi_perform (multi, &running) != CURLM_OK)
+            break;
+
+        if (running > 0 && curl_multi_poll (multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            break;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (requestLock);
+        activeRequest = nullptr;
+    }
+
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    int messagesLeft = 0;
+    while (auto* message = curl_multi_info_read (multi, &messagesLeft))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easyHandle)
+            result = message->data.result;
+    return (int) result;
+}
+
 bool Zem_NewsfeedThread::fetch (std::string& body)
 {
     const auto address = joinAddress (endpoint.address, endpoint.path);
@@ -318,58 +378,11 @@ bool Zem_NewsfeedThread::fetch (std::string& body)
 
     Transfer transfer;
     auto* handle = easy.get();
-
-    bool configured = curl_easy_setopt (handle, CURLOPT_CURLU, url.get()) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, isHttps ? "https" : "http") == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_HTTPGET, 1L) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) requestTimeoutMs) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxAnswerBytes) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeAnswer) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_USERAGENT, "Tessaline/" JucePlugin_VersionString) == CURLE_OK;
-
-   #if LIBCURL_VERSION_NUM >= 0x075700
-    // A cancelled request must not wait for a name lookup still running in
-    // curl's resolver thread.
-    configured = configured && curl_easy_setopt (handle, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
-   #endif
-
-    // A loopback address never goes through a proxy from the environment.
-    if (configured && ! isHttps)
-        configured = curl_easy_setopt (handle, CURLOPT_NOPROXY, "*") == CURLE_OK;
-
+    const bool configured = configureRequest (handle, url.get(), isHttps, headers.get(), &transfer);
     if (! configured || curl_multi_add_handle (multi.get(), handle) != CURLM_OK)
         return false;
 
-    {
-        const std::lock_guard<std::mutex> lock (requestLock);
-        activeRequest = multi.get();
-    }
-
-    int running = 1;
-    while (running > 0 && ! threadShouldExit())
-    {
-        if (curl_multi_perform (multi.get(), &running) != CURLM_OK)
-            break;
-
-        if (running > 0 && curl_multi_poll (multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK)
-            break;
-    }
-
-    {
-        const std::lock_guard<std::mutex> lock (requestLock);
-        activeRequest = nullptr;
-    }
-
-    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-    int messagesLeft = 0;
-    while (auto* message = curl_multi_info_read (multi.get(), &messagesLeft))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
-            result = message->data.result;
+    const auto result = (CURLcode) performRequest (multi.get(), handle);
 
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);

@@ -112,6 +112,10 @@ private:
     /** Performs the request; returns the body of a 200 answer within the size limit,
         or nothing. */
     bool fetch (std::string& body);
+    /** Runs a configured request (curl multi and easy handles) until it ends or the
+        thread is told to exit, where a cancel can wake it; returns curl's result code
+        for it (aborted when cut short). */
+    int performRequest (void* multiHandle, void* easyHandle);
 
     tessaline::news::Endpoint endpoint;
     juce::String newsTag;
