@@ -60,6 +60,122 @@ juce::AudioFormat* formatForOutput (juce::AudioFormatManager& formats, const juc
     return formats.findFormatForFileExtension (file.getFileExtension());
 }
 
+/** Lays the processor out like the file, prepares it and applies the options' seed,
+    tempo, preset and settings. Returns the error text, or an empty string.
+    The order of prepare and settings does not matter: prepare leaves the values alone. */
+juce::String setUpProcessor (QuorvitAudioProcessor& processor, const render::Options& options, int channels, double sampleRate)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! processor.setBusesLayout (layout))
+        return "the plug-in refused the channel layout";
+
+    if (options.seed.has_value())
+        processor.getEngineControl().setRandomSeed (*options.seed);
+    processor.getEngineControl().setFallbackTempo (options.tempo);
+    processor.prepareToPlay (sampleRate, options.blockSize);
+
+    if (! options.presetPath.isEmpty() && ! processor.getStateDocument().loadPresetFile (juce::File (options.presetPath)))
+        return "the preset could not be applied: " + options.presetPath;
+    for (const auto& [index, plain] : options.values)
+        processor.getParameter (index).setPlainValueNotifyingHost (plain);
+    return {};
+}
+
+/** A writer for the format onto the temporary file, or nullptr when the format
+    refuses the settings. A floating-point WAV stays floating point: the effect's gain
+    may take the output past full scale, which an integer file would clip. */
+std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormat& format, render::TemporaryOutput& temp,
+                                                       const juce::AudioFormatReader& reader)
+{
+    const bool floatOutput = reader.usesFloatingPointData && dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr;
+    const int bits = floatOutput ? 32 : juce::jlimit (16, 24, (int) reader.bitsPerSample);
+    auto stream = temp.getWriter().createStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), reader.sampleRate, reader.numChannels, bits, {}, 0));
+    // A writer that was created owns the stream and deletes it; without one, the stream
+    // is still ours and goes when this returns. Handing it over cannot fail.
+    if (writer != nullptr)
+        static_cast<void> (stream.release());
+    return writer;
+}
+
+juce::String readFailure (const render::RenderInput& input, const juce::File& inputFile)
+{
+    const auto& reason = input.stream->getError();
+    return "the input ended early or could not be read: " + inputFile.getFullPathName()
+           + (reason.isEmpty() ? juce::String() : " (" + reason + ")");
+}
+
+juce::String writeFailure (const render::CheckedFileWriter& file, const juce::File& output)
+{
+    const auto& reason = file.getError();
+    return "cannot write " + output.getFullPathName() + ": " + (reason.isEmpty() ? juce::String ("the audio writer failed") : reason);
+}
+
+/** Where the samples of a render come from and where they go. */
+struct RenderChain
+{
+    render::RenderInput& input;
+    const juce::File& inputFile;
+    QuorvitAudioProcessor& processor;
+    juce::AudioFormatWriter& writer;
+    render::TemporaryOutput& temp;
+    const juce::File& output;
+};
+
+/** Streams the whole input through the prepared processor into the writer, a block
+    at a time, and runs on past the end for latency samples, which are dropped from
+    the start: the output lines up with the input and has its length. Returns the
+    error text, or an empty string. */
+juce::String renderBlocks (const RenderChain& chain, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int blockSize, int latency)
+{
+    const int channels = buffer.getNumChannels();
+    const juce::int64 total = chain.input.reader->lengthInSamples;
+    ProgressBar progress (total);
+    juce::int64 readPosition = 0, written = 0;
+    int toSkip = latency;
+
+    while (written < total)
+    {
+        const int n = (int) juce::jmin ((juce::int64) blockSize, total + latency - readPosition);
+        if (n <= 0)
+            break;
+        buffer.setSize (channels, n, false, false, true);
+        buffer.clear();
+        const int available = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, total - readPosition);
+        if (available > 0 && ! chain.input.read (buffer, readPosition, available))
+            return readFailure (chain.input, chain.inputFile);
+        readPosition += n;
+
+        chain.processor.processBlock (buffer, midi);
+
+        const int skip = juce::jmin (toSkip, n);
+        toSkip -= skip;
+        const int keep = (int) juce::jmin ((juce::int64) (n - skip), total - written);
+        if (keep > 0)
+        {
+            if (! chain.writer.writeFromAudioSampleBuffer (buffer, skip, keep) || chain.temp.getWriter().hasFailed())
+                return writeFailure (chain.temp.getWriter(), chain.output);
+            written += keep;
+        }
+        progress.update (written);
+    }
+    progress.finish();
+    return {};
+}
+
+juce::String summary (const juce::File& inputFile, const juce::File& output, const juce::AudioFormatReader& reader, int latency)
+{
+    const int channels = (int) reader.numChannels;
+    return "Rendered " + inputFile.getFileName() + " -> " + output.getFullPathName()
+           + " (" + juce::String ((double) reader.lengthInSamples / reader.sampleRate, 2) + " s, "
+           + juce::String (reader.sampleRate, 0) + " Hz, " + juce::String (channels) + (channels == 1 ? " channel" : " channels")
+           + (latency > 0 ? ", HQ latency " + juce::String (latency) + " samples removed" : juce::String()) + ")";
+}
+
 int run (const render::Options& options)
 {
     juce::AudioFormatManager formats;
@@ -79,25 +195,10 @@ int run (const render::Options& options)
     if (const auto error = render::checkOutputTarget (inputFile, input.stream->getFileInfo(), output); ! error.isEmpty())
         return fail (error);
 
-    // The processor, laid out like the file. A render needs no news, so none is fetched.
-    // The order of prepare and settings does not matter: prepare leaves the values alone.
+    // A render needs no news, so none is fetched.
     QuorvitAudioProcessor processor (QuorvitAudioProcessor::StartOptions { false });
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
-        return fail ("the plug-in refused the channel layout");
-
-    if (options.seed.has_value())
-        processor.getEngineControl().setRandomSeed (*options.seed);
-    processor.getEngineControl().setFallbackTempo (options.tempo);
-    processor.prepareToPlay (reader.sampleRate, options.blockSize);
-
-    if (! options.presetPath.isEmpty() && ! processor.getStateDocument().loadPresetFile (juce::File (options.presetPath)))
-        return fail ("the preset could not be applied: " + options.presetPath);
-    for (const auto& [index, plain] : options.values)
-        processor.getParameter (index).setPlainValueNotifyingHost (plain);
+    if (const auto error = setUpProcessor (processor, options, channels, reader.sampleRate); ! error.isEmpty())
+        return fail (error);
 
     juce::AudioBuffer<float> buffer (channels, options.blockSize);
     juce::MidiBuffer midi;
@@ -110,71 +211,26 @@ int run (const render::Options& options)
 
     // Declared before the writer, so the writer (which writes its header when it is
     // destroyed) is gone before a failed render's temporary file is removed.
-    juce::String error;
-    auto temp = render::TemporaryOutput::create (output, error);
+    juce::String tempError;
+    auto temp = render::TemporaryOutput::create (output, tempError);
     if (temp == nullptr)
+        return fail (tempError);
+
+    auto writer = createWriter (*format, *temp, reader);
+    if (writer == nullptr)
+        return fail ("cannot create a " + format->getFormatName() + " writer for " + output.getFullPathName());
+
+    const RenderChain chain { input, inputFile, processor, *writer, *temp, output };
+    if (const auto error = renderBlocks (chain, buffer, midi, options.blockSize, latency); ! error.isEmpty())
         return fail (error);
-
-    // A floating-point WAV stays floating point: the effect's gain may take the output
-    // past full scale, which an integer file would clip.
-    const bool floatOutput = reader.usesFloatingPointData && dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
-    const int bits = floatOutput ? 32 : juce::jlimit (16, 24, (int) reader.bitsPerSample);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        auto stream = temp->getWriter().createStream();
-        writer.reset (format->createWriterFor (stream.get(), reader.sampleRate, (unsigned int) channels, bits, {}, 0));
-        if (writer == nullptr)
-            return fail ("cannot create a " + format->getFormatName() + " writer for " + output.getFullPathName());
-        stream.release();   // owned by the writer now
-    }
-
-    const auto writeError = [&] {
-        const auto& reason = temp->getWriter().getError();
-        return fail ("cannot write " + output.getFullPathName() + ": " + (reason.isEmpty() ? juce::String ("the audio writer failed") : reason));
-    };
-    const juce::int64 total = reader.lengthInSamples;
-    ProgressBar progress (total);
-    juce::int64 readPosition = 0, written = 0;
-    int toSkip = latency;
-
-    while (written < total)
-    {
-        const int n = (int) juce::jmin ((juce::int64) options.blockSize, total + latency - readPosition);
-        if (n <= 0)
-            break;
-        buffer.setSize (channels, n, false, false, true);
-        buffer.clear();
-        const int available = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, total - readPosition);
-        if (available > 0 && ! input.read (buffer, readPosition, available))
-            return fail ("the input ended early or could not be read: " + inputFile.getFullPathName()
-                         + (input.stream->getError().isEmpty() ? juce::String() : " (" + input.stream->getError() + ")"));
-        readPosition += n;
-
-        processor.processBlock (buffer, midi);
-
-        const int skip = juce::jmin (toSkip, n);
-        toSkip -= skip;
-        const int keep = (int) juce::jmin ((juce::int64) (n - skip), total - written);
-        if (keep > 0)
-        {
-            if (! writer->writeFromAudioSampleBuffer (buffer, skip, keep) || temp->getWriter().hasFailed())
-                return writeError();
-            written += keep;
-        }
-        progress.update (written);
-    }
-    progress.finish();
 
     writer.reset();   // writes the final header through the checked stream
     if (temp->getWriter().hasFailed())
-        return writeError();
-    if (const auto commitError = temp->commit(); ! commitError.isEmpty())
-        return fail (commitError);
+        return fail (writeFailure (temp->getWriter(), output));
+    if (const auto error = temp->commit(); ! error.isEmpty())
+        return fail (error);
 
-    std::cout << "Rendered " << inputFile.getFileName() << " -> " << output.getFullPathName()
-              << " (" << juce::String ((double) total / reader.sampleRate, 2) << " s, "
-              << juce::String (reader.sampleRate, 0) << " Hz, " << channels << (channels == 1 ? " channel" : " channels")
-              << (latency > 0 ? ", HQ latency " + juce::String (latency) + " samples removed" : juce::String()) << ")" << std::endl;
+    std::cout << summary (inputFile, output, reader, latency) << std::endl;
     return 0;
 }
 } // namespace

@@ -64,6 +64,150 @@ juce::String formatRange (const ParameterSpec& spec)
 {
     return juce::String (spec.start, 0) + " .. " + juce::String (spec.end, 0);
 }
+
+/** The parameter with this ID (upper case, as the table spells it), if there is one. */
+std::optional<ParameterIndex> findParameter (const juce::String& id)
+{
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        if (id == parameterTable[i].id)
+            return (ParameterIndex) i;
+    return std::nullopt;
+}
+
+/** A switch's value: one of its words, or for VINT (plain range 0 … 2, where "on"
+    is 2) also the numbers 0, 1 and 2 as given. */
+juce::String parseSwitchValue (const ParameterSpec& spec, ParameterIndex index, const juce::String& valueText, float& plain)
+{
+    const auto words = wordsFor (spec);
+    const auto lower = valueText.toLowerCase();
+    if (words.on.contains (lower) && ! (index == VINT && lower == "1"))
+    {
+        plain = spec.end;
+        return {};
+    }
+    if (words.off.contains (lower))
+    {
+        plain = spec.start;
+        return {};
+    }
+    double number = 0.0;
+    if (index == VINT && parseDecimal (valueText, number) && (number == 0.0 || number == 1.0 || number == 2.0))
+    {
+        plain = (float) number;
+        return {};
+    }
+    return juce::String ("invalid value \"") + valueText + "\" for " + spec.id + " (use "
+           + words.shownOn + "/" + words.shownOff + (index == VINT ? ", or 0, 1, 2)" : ")");
+}
+
+/** A continuous parameter's value: a decimal number within its range, optionally
+    followed by the parameter's own unit ("%", "dB"). */
+juce::String parseNumberValue (const ParameterSpec& spec, const juce::String& valueText, float& plain)
+{
+    double number = 0.0;
+    juce::String unit;
+    const juce::String label (spec.label);
+    if (! parseDecimal (valueText, number, &unit) || ! (unit.isEmpty() || (label.isNotEmpty() && unit.equalsIgnoreCase (label))))
+        return juce::String ("invalid number \"") + valueText + "\" for " + spec.id + " (a decimal number"
+               + (label.isEmpty() ? juce::String (")") : ", optionally followed by " + label + ")");
+    if (number < spec.start || number > spec.end)
+        return juce::String ("value ") + valueText + " out of range for " + spec.id + " (" + formatRange (spec)
+               + (label.isEmpty() ? juce::String() : " " + label) + ")";
+    plain = (float) number;
+    return {};
+}
+
+juce::String parseBlockSize (const juce::String& value, int& blockSize)
+{
+    double n = 0;
+    if (! parseDecimal (value, n) || n < 1 || n > 65536 || n != std::floor (n))
+        return "block size must be a whole number from 1 to 65536";
+    blockSize = (int) n;
+    return {};
+}
+
+juce::String parseTempo (const juce::String& value, double& tempo)
+{
+    double bpm = 0;
+    if (! parseDecimal (value, bpm) || bpm < 1.0 || bpm > 999.0)
+        return "tempo must be a number of BPM from 1 to 999";
+    tempo = bpm;
+    return {};
+}
+
+/** A whole number small enough to pass through a double exactly. */
+juce::String parseSeed (const juce::String& value, std::optional<juce::int64>& seed)
+{
+    double number = 0;
+    if (! parseDecimal (value, number) || number != std::floor (number) || std::abs (number) > 9.0e15)
+        return "seed must be a whole number";
+    seed = (juce::int64) number;
+    return {};
+}
+
+bool takesValue (const juce::String& option)
+{
+    return option == "--set" || option == "-s" || option == "--preset" || option == "--block-size" || option == "--tempo"
+           || option == "--seed";
+}
+
+/** Applies the option at args[i], one that takesValue(), with the argument after it,
+    and moves i onto that value. Returns the error text, or an empty string. */
+juce::String applyValueOption (const juce::StringArray& args, int& i, Options& o)
+{
+    const auto option = args[i];
+    if (i + 1 >= args.size())
+        return option + " needs a value";
+    const auto value = args[++i];
+
+    if (option == "--set" || option == "-s")
+    {
+        ParameterIndex index {};
+        float plain = 0.0f;
+        auto error = parseSetting (value, index, plain);
+        if (error.isEmpty())
+            o.values.emplace_back (index, plain);
+        return error;
+    }
+    if (option == "--preset")
+    {
+        o.presetPath = value;
+        return {};
+    }
+    if (option == "--block-size")
+        return parseBlockSize (value, o.blockSize);
+    if (option == "--tempo")
+        return parseTempo (value, o.tempo);
+    return parseSeed (value, o.seed);
+}
+
+/** Resolves the preset path against the working folder and checks it names a
+    Tessaline preset. A preset is read by the plug-in's own bounded reader, and only
+    from a regular file: a FIFO would block the open, a device never ends. */
+juce::String resolvePreset (juce::String& presetPath)
+{
+    const auto preset = juce::File::getCurrentWorkingDirectory().getChildFile (presetPath);
+    if (! preset.exists())
+        return "preset file not found: " + preset.getFullPathName();
+    if (! isRegularFile (preset))
+        return "the preset is not a regular file: " + preset.getFullPathName();
+    const auto xml = parseStoredXmlFile (preset);
+    if (xml == nullptr || xml->getTagName() != tessaline::StateDocument::tag)   // case matters: hasTagName ignores it
+        return "not a Tessaline preset: " + preset.getFullPathName();
+    presetPath = preset.getFullPathName();
+    return {};
+}
+
+/** Takes the input and output from the arguments that are not options, resolved
+    against the working folder, and resolves the preset. */
+juce::String resolveFiles (const juce::StringArray& positional, Options& o)
+{
+    if (positional.size() != 2)
+        return positional.size() < 2 ? "an input and an output file are needed" : "too many file arguments";
+    o.inputPath = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]).getFullPathName();
+    o.outputPath = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]).getFullPathName();
+    return o.presetPath.isEmpty() ? juce::String() : resolvePreset (o.presetPath);
+}
 } // namespace
 
 juce::String parseSetting (const juce::String& text, ParameterIndex& index, float& plain)
@@ -73,46 +217,12 @@ juce::String parseSetting (const juce::String& text, ParameterIndex& index, floa
         return "expected ID=VALUE, got \"" + text + "\"";
     const auto valueText = text.fromFirstOccurrenceOf ("=", false, false).trim();
 
-    for (size_t i = 0; i < parameterTable.size(); ++i)
-    {
-        const auto& spec = parameterTable[i];
-        if (id != spec.id)
-            continue;
-        index = (ParameterIndex) i;
-
-        if (spec.isSwitch)
-        {
-            const auto words = wordsFor (spec);
-            const auto lower = valueText.toLowerCase();
-            // VINT's plain range is 0 … 2: "on" is 2, and the numbers 0, 1, 2 are taken as given.
-            const float onValue = spec.end;
-            if (words.on.contains (lower) && ! (index == VINT && lower == "1")) { plain = onValue; return {}; }
-            if (words.off.contains (lower)) { plain = spec.start; return {}; }
-            double number = 0.0;
-            if (index == VINT && parseDecimal (valueText, number) && (number == 0.0 || number == 1.0 || number == 2.0))
-            {
-                plain = (float) number;
-                return {};
-            }
-            return juce::String ("invalid value \"") + valueText + "\" for " + spec.id + " (use "
-                   + words.shownOn + "/" + words.shownOff + (index == VINT ? ", or 0, 1, 2)" : ")");
-        }
-
-        // A decimal number, optionally followed by the parameter's own unit ("%", "dB").
-        double number = 0.0;
-        juce::String unit;
-        const juce::String label (spec.label);
-        if (! parseDecimal (valueText, number, &unit) || ! (unit.isEmpty() || (label.isNotEmpty() && unit.equalsIgnoreCase (label))))
-            return juce::String ("invalid number \"") + valueText + "\" for " + spec.id + " (a decimal number"
-                   + (label.isEmpty() ? juce::String (")") : ", optionally followed by " + label + ")");
-        if (number < spec.start || number > spec.end)
-            return juce::String ("value ") + valueText + " out of range for " + spec.id + " (" + formatRange (spec)
-                   + (juce::String (spec.label).isEmpty() ? juce::String() : " " + juce::String (spec.label)) + ")";
-        plain = (float) number;
-        return {};
-    }
-
-    return "unknown parameter ID \"" + id + "\" (see --list)";
+    const auto found = findParameter (id);
+    if (! found.has_value())
+        return "unknown parameter ID \"" + id + "\" (see --list)";
+    index = *found;
+    const auto& spec = parameterTable[(size_t) index];
+    return spec.isSwitch ? parseSwitchValue (spec, index, valueText, plain) : parseNumberValue (spec, valueText, plain);
 }
 
 ParseResult parseArguments (const juce::StringArray& args)
@@ -123,68 +233,16 @@ ParseResult parseArguments (const juce::StringArray& args)
 
     for (int i = 0; i < args.size(); ++i)
     {
-        const auto& arg = args[i];
-        const auto needValue = [&] (juce::String& value) {
-            if (i + 1 >= args.size())
-            {
-                result.error = arg + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        juce::String value;
-
+        const auto arg = args[i];
         if (arg == "-h" || arg == "--help")
             o.showHelp = true;
         else if (arg == "--list")
             o.listParameters = true;
-        else if (arg == "--set" || arg == "-s")
+        else if (takesValue (arg))
         {
-            if (! needValue (value)) return result;
-            ParameterIndex index {};
-            float plain = 0.0f;
-            result.error = parseSetting (value, index, plain);
-            if (! result.error.isEmpty()) return result;
-            o.values.emplace_back (index, plain);
-        }
-        else if (arg == "--preset")
-        {
-            if (! needValue (value)) return result;
-            o.presetPath = value;
-        }
-        else if (arg == "--block-size")
-        {
-            if (! needValue (value)) return result;
-            double n = 0;
-            if (! parseDecimal (value, n) || n < 1 || n > 65536 || n != std::floor (n))
-            {
-                result.error = "block size must be a whole number from 1 to 65536";
+            result.error = applyValueOption (args, i, o);
+            if (! result.error.isEmpty())
                 return result;
-            }
-            o.blockSize = (int) n;
-        }
-        else if (arg == "--tempo")
-        {
-            if (! needValue (value)) return result;
-            double bpm = 0;
-            if (! parseDecimal (value, bpm) || bpm < 1.0 || bpm > 999.0)
-            {
-                result.error = "tempo must be a number of BPM from 1 to 999";
-                return result;
-            }
-            o.tempo = bpm;
-        }
-        else if (arg == "--seed")
-        {
-            if (! needValue (value)) return result;
-            double seed = 0;
-            if (! parseDecimal (value, seed) || seed != std::floor (seed) || std::abs (seed) > 9.0e15)
-            {
-                result.error = "seed must be a whole number";
-                return result;
-            }
-            o.seed = (juce::int64) seed;
         }
         else if (arg.startsWith ("-") && arg.length() > 1)
         {
@@ -195,39 +253,8 @@ ParseResult parseArguments (const juce::StringArray& args)
             positional.add (arg);
     }
 
-    if (o.showHelp || o.listParameters)
-        return result;
-
-    if (positional.size() != 2)
-    {
-        result.error = positional.size() < 2 ? "an input and an output file are needed" : "too many file arguments";
-        return result;
-    }
-    o.inputPath = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]).getFullPathName();
-    o.outputPath = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]).getFullPathName();
-    if (! o.presetPath.isEmpty())
-    {
-        // A preset is read by the plug-in's own bounded reader, and only from a
-        // regular file: a FIFO would block the open, a device never ends.
-        const auto preset = juce::File::getCurrentWorkingDirectory().getChildFile (o.presetPath);
-        if (! preset.exists())
-        {
-            result.error = "preset file not found: " + preset.getFullPathName();
-            return result;
-        }
-        if (! isRegularFile (preset))
-        {
-            result.error = "the preset is not a regular file: " + preset.getFullPathName();
-            return result;
-        }
-        const auto xml = parseStoredXmlFile (preset);
-        if (xml == nullptr || xml->getTagName() != tessaline::StateDocument::tag)   // case matters: hasTagName ignores it
-        {
-            result.error = "not a Tessaline preset: " + preset.getFullPathName();
-            return result;
-        }
-        o.presetPath = preset.getFullPathName();
-    }
+    if (! o.showHelp && ! o.listParameters)
+        result.error = resolveFiles (positional, o);
     return result;
 }
 
