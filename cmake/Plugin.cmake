@@ -57,6 +57,7 @@ set(TESSALINE_SOURCES
     source/editor/LinkLauncher.cpp
     source/editor/LookAndFeel.cpp
     source/editor/MainPanel.cpp
+    source/editor/PanelControls.cpp
     source/editor/PluginEditor.cpp
     source/editor/Widgets.cpp
     source/editor/NewsFeedComponent.cpp

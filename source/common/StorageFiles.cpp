@@ -91,7 +91,7 @@ bool avoidsXmlParserTraps (const juce::String& text)
 /** Reads the digits of one character reference, p just past "&#", up to and
     including its ';'. Returns the code point, or -1 when the reference is cut off,
     has a character that is not a digit, or more than 8 digits. */
-juce::int64 readCharacterReference (juce::String::CharPointerType& p)
+static juce::int64 readCharacterReference (juce::String::CharPointerType& p)
 {
     const bool hex = *p == 'x' || *p == 'X';
     if (hex)

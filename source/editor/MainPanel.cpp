@@ -1,14 +1,17 @@
 #include "editor/MainPanel.h"
 #include "editor/Assets.h"
+#include "editor/PanelControls.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
 
 using namespace tessaline;
+using PanelControls::Binding;
+using PanelControls::Kind;
 
 namespace
 {
-juce::String glyph (juce::juce_wchar codePoint) { return juce::String::charToString (codePoint); }
+using W = Zem_Quorvit_Window;
 
 juce::String versionText() { return juce::String ("v") + JucePlugin_VersionString; }
 
@@ -16,6 +19,14 @@ juce::String versionText() { return juce::String ("v") + JucePlugin_VersionStrin
 juce::String switchText (const Zem_NewFloatParameter& parameter)
 {
     return parameter.getText (parameter.isOn() ? 1.0f : 0.0f, 256);
+}
+
+// What the member initialisers take from a control's row: its art and its parameter.
+juce::Image artOf (const PanelControls::Widget& member) { return Assets::getImage (PanelControls::rowFor (member).art.image); }
+int framesOf (const PanelControls::Widget& member) { return PanelControls::rowFor (member).art.frames; }
+Zem_NewFloatParameter& parameterOf (QuorvitAudioProcessor& p, const PanelControls::Widget& member)
+{
+    return p.getParameter (PanelControls::rowFor (member).binding.parameter);
 }
 } // namespace
 
@@ -30,18 +41,18 @@ Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_pt
       resetButton (Palette::light, Palette::light),
       randButton (Palette::light, Palette::light),
       hqButton (Palette::light, Palette::light),
-      chorusLed (Assets::getImage ("led_chorus_png"), 2),
-      vibratoLed (Assets::getImage ("led_vibrato_png"), 2),
-      levelLed (Assets::getImage ("led_level_strip_png"), 128),
-      modulationLed (Assets::getImage ("led_mod_strip_png"), 128),
-      inputLevelKnob (Assets::getImage ("knob_strip_png"), p.getParameter (INLEV)),
-      chorusIntensityKnob (Assets::getImage ("knob_strip_png"), p.getParameter (CHINT)),
-      vibDepthKnob (Assets::getImage ("knob_strip_png"), p.getParameter (VIBDEP)),
-      vibRateKnob (Assets::getImage ("knob_strip_png"), p.getParameter (VIBRATE)),
-      inKnob (Palette::knobColour(), Palette::light, p.getParameter (IGAIN)),
-      outKnob (Palette::knobColour(), Palette::light, p.getParameter (OGAIN)),
-      mixKnob (Palette::knobColour(), Palette::light, p.getParameter (MIX)),
-      spreadKnob (Palette::knobColour(), Palette::light, p.getParameter (SPREAD)),
+      chorusLed (artOf (&W::chorusLed), framesOf (&W::chorusLed)),
+      vibratoLed (artOf (&W::vibratoLed), framesOf (&W::vibratoLed)),
+      levelLed (artOf (&W::levelLed), framesOf (&W::levelLed)),
+      modulationLed (artOf (&W::modulationLed), framesOf (&W::modulationLed)),
+      inputLevelKnob (artOf (&W::inputLevelKnob), parameterOf (p, &W::inputLevelKnob)),
+      chorusIntensityKnob (artOf (&W::chorusIntensityKnob), parameterOf (p, &W::chorusIntensityKnob)),
+      vibDepthKnob (artOf (&W::vibDepthKnob), parameterOf (p, &W::vibDepthKnob)),
+      vibRateKnob (artOf (&W::vibRateKnob), parameterOf (p, &W::vibRateKnob)),
+      inKnob (Palette::knobColour(), Palette::light, parameterOf (p, &W::inKnob)),
+      outKnob (Palette::knobColour(), Palette::light, parameterOf (p, &W::outKnob)),
+      mixKnob (Palette::knobColour(), Palette::light, parameterOf (p, &W::mixKnob)),
+      spreadKnob (Palette::knobColour(), Palette::light, parameterOf (p, &W::spreadKnob)),
       syncButton (Palette::knobColour(), Palette::light),
       stereoButton (Palette::knobColour(), Palette::light),
       cleanButton (Palette::modeButtonOffText(), Palette::light),
@@ -58,19 +69,22 @@ Zem_Quorvit_Window::Zem_Quorvit_Window (QuorvitAudioProcessor& p, std::unique_pt
 
     settingsWindow = std::make_unique<Zem_SettingsWindow> (*this, processor.getSettings());
 
-    setUpTopBar();
-
-    newsBell = std::make_unique<Zem_NewsFeedComponent> (processor.getNewsfeed(), *this, Palette::light);
-    addChildComponent (*newsBell);
-    newsBell->setVisible (processor.isNewsfeedEnabled());
+    if ((logo = Assets::createLogo()) != nullptr)
+    {
+        addAndMakeVisible (*logo);
+        logo->replaceColour (juce::Colours::black, Palette::light);
+    }
 
     backdrop = Assets::getImage ("backdrop_png");
     pedal = Assets::getImage ("pedal_png");
-    pluginBackground.setName ("Plugin BG");
-    addAndMakeVisible (pluginBackground);
 
-    setUpPedal();
-    setUpBottomRow();
+    for (const auto& control : PanelControls::all())
+        addControl (control);
+
+    // The bell stacks between the top bar and the pedal art.
+    newsBell = std::make_unique<Zem_NewsFeedComponent> (processor.getNewsfeed(), *this, Palette::light);
+    addChildComponent (*newsBell, getIndexOfChildComponent (&pluginBackground));
+    newsBell->setVisible (processor.isNewsfeedEnabled());
 
     aboutPanel = std::make_unique<Zem_NewAboutComponent>();
     addChildComponent (*aboutPanel);
@@ -104,24 +118,190 @@ Zem_Quorvit_Window::~Zem_Quorvit_Window()
 }
 
 //==============================================================================
-void Zem_Quorvit_Window::setUpTopBar()
+namespace
 {
-    if ((logo = Assets::createLogo()) != nullptr)
+// Set-up of each kind of control, in the order the calls always ran. The panel is
+// each control's listener and the parent of its bubbles.
+
+void setUpComboBox (W& panel, juce::ComboBox& box, bool isPresetMenu)
+{
+    panel.addAndMakeVisible (box);
+    box.addListener (&panel);
+    box.setEditableText (false);
+    if (isPresetMenu)
+        box.setJustificationType (juce::Justification::centred);
+    box.setLookAndFeel (&panel.getPluginLookAndFeel());
+    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId })
+        box.setColour (id, juce::Colours::transparentBlack);
+    box.setColour (juce::ComboBox::arrowColourId, isPresetMenu ? juce::Colour (0xFFECECEC) : juce::Colours::transparentBlack);
+    box.setColour (juce::ComboBox::textColourId, Palette::light);
+    // The preset box lists the presets folder and selects the current preset as it is built.
+    if (isPresetMenu)
+        box.setTextWhenNothingSelected ("Default");
+}
+
+void setUpBarButton (W& panel, Zem_TextButton& button, const PanelControls::Control& control)
+{
+    panel.addAndMakeVisible (button);
+    button.setButtonText (juce::String::fromUTF8 (control.text));
+    button.getButtonLookAndFeel().buttonFont = PanelControls::makeFont (control.font);
+    button.addListener (&panel);
+    button.setClickingTogglesState (true);
+    button.bubbleEnabled = true;
+    button.popupParent = &panel;
+    button.helpText = control.help;
+
+    auto& buttonLookAndFeel = button.getButtonLookAndFeel();
+    buttonLookAndFeel.setColour (juce::BubbleComponent::backgroundColourId, Palette::darkTranslucent);
+    buttonLookAndFeel.setColour (juce::BubbleComponent::outlineColourId, Palette::light.withAlpha ((juce::uint8) 0xD9));
+    buttonLookAndFeel.setColour (juce::TooltipWindow::textColourId, Palette::light.withAlpha ((juce::uint8) 0xD9));
+
+    // A switch among the bar's buttons (HQ) dims its text while off.
+    if (control.binding.type == Binding::flip)
     {
-        addAndMakeVisible (*logo);
-        logo->replaceColour (juce::Colours::black, Palette::light);
+        button.setColour (juce::TextButton::textColourOnId, Palette::light);
+        button.setColour (juce::TextButton::textColourOffId, Palette::light.withAlpha ((juce::uint8) 0x80));
+    }
+}
+
+void setUpVersionLabel (W& panel, juce::Label& label)
+{
+    label.setText (versionText(), juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setLookAndFeel (&panel.getPluginLookAndFeel());
+    label.setColour (juce::Label::textColourId, Palette::light);
+    // The label overlaps the lower edge of the preset box; clicks there belong to the box.
+    label.setInterceptsMouseClicks (false, false);
+    panel.addAndMakeVisible (label);
+}
+
+void setUpLed (W& panel, Zem_Animation& led)
+{
+    panel.addAndMakeVisible (led);
+    led.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    led.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    led.setRange (0.0, 1.0);
+}
+
+void setUpPedalKnob (W& panel, FilmStripKnob& knob)
+{
+    panel.addAndMakeVisible (knob);
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    knob.setLookAndFeel (&panel.getPluginLookAndFeel());
+    knob.setUpPopups (panel);
+    knob.addListener (&panel);
+    knob.setRange (0.0, 1.0);
+    knob.setDoubleClickReturnValue (true, knob.getParameter().getDefaultValue());
+    knob.lockMenuEnabled = true;
+    panel.knobs.add (&knob);
+}
+
+void setUpImageSwitch (W& panel, Zem_ImageButton& button, const PanelControls::Control& control)
+{
+    button.setImages (true, true, true,
+                      Assets::getImage (control.art.image), 1.0f, juce::Colours::transparentBlack,
+                      {}, 1.0f, juce::Colours::transparentBlack,
+                      Assets::getImage (control.art.downImage), 1.0f, juce::Colours::transparentBlack,
+                      0.0f);
+    panel.addAndMakeVisible (button);
+    button.addListener (&panel);
+    button.bubbleEnabled = true;
+    button.popupParent = &panel;
+    button.popupFont = PanelControls::makeFont (control.font);
+    button.setClickingTogglesState (control.kind == Kind::pedalSwitch);
+}
+
+void setUpLegend (W& panel, Zem_ResizableLabel& label, const PanelControls::Control& control)
+{
+    panel.addAndMakeVisible (label);
+    label.setText (juce::String::fromUTF8 (control.text), juce::dontSendNotification);
+    label.setFont (PanelControls::makeFont (control.font));
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, Palette::light);
+}
+
+void setUpRowKnob (W& panel, Zem_ColorKnob& knob)
+{
+    panel.addAndMakeVisible (knob);
+    knob.addListener (&panel);
+    knob.setRange (0.0, 1.0);
+    knob.setDoubleClickReturnValue (true, knob.getParameter().getDefaultValue());
+    auto& knobLookAndFeel = knob.getKnobLookAndFeel();
+    knobLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, Palette::darkTranslucent);
+    knobLookAndFeel.setColour (juce::PopupMenu::textColourId, Palette::light);
+    knobLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::light);
+    knobLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, Palette::darkTranslucent);
+    knob.lockMenuEnabled = true;
+    panel.colorKnobs.add (&knob);
+}
+
+void setUpRowSwitch (W& panel, Zem_ColorButton& button)
+{
+    panel.addAndMakeVisible (button);
+    button.addListener (&panel);
+    button.setButtonText ({});
+    button.setClickingTogglesState (true);
+}
+
+void setUpModeButton (W& panel, Zem_TextButton& button, const PanelControls::Control& control)
+{
+    panel.addAndMakeVisible (button);
+    button.addListener (&panel);
+    button.setClickingTogglesState (true);
+    button.setRadioGroupId (W::vintageRadioGroup, juce::dontSendNotification);
+    button.getButtonLookAndFeel().drawFrame = true;
+    button.getButtonLookAndFeel().frameColour = Palette::light;
+    button.getButtonLookAndFeel().buttonFont = PanelControls::makeFont (control.font);
+    // The chosen segment is filled light with dark text: selected at a glance.
+    button.setColour (juce::TextButton::buttonColourId, Palette::dark);
+    button.setColour (juce::TextButton::buttonOnColourId, Palette::light);
+    button.setColour (juce::TextButton::textColourOnId, Palette::dark);
+    button.setButtonText (juce::String::fromUTF8 (control.text));
+}
+} // namespace
+
+void Zem_Quorvit_Window::addControl (const PanelControls::Control& control)
+{
+    using PanelControls::widgetAs;
+    auto& component = PanelControls::componentOf (*this, control);
+    component.setName (control.name);
+
+    switch (control.kind)
+    {
+        case Kind::logoMenu:
+            setUpComboBox (*this, widgetAs<Zem_ComboBox> (*this, control), false);
+            fillLogoMenu();
+            break;
+        case Kind::presetMenu:      setUpComboBox (*this, widgetAs<Zem_PresetMenu> (*this, control), true); break;
+        case Kind::presetBarButton: setUpBarButton (*this, widgetAs<Zem_TextButton> (*this, control), control); break;
+        case Kind::versionLabel:    setUpVersionLabel (*this, widgetAs<juce::Label> (*this, control)); break;
+        case Kind::pedalArt:        addAndMakeVisible (component); break;
+        case Kind::led:             setUpLed (*this, widgetAs<Zem_Animation> (*this, control)); break;
+        case Kind::pedalKnob:       setUpPedalKnob (*this, widgetAs<FilmStripKnob> (*this, control)); break;
+        case Kind::pedalSwitch:
+        case Kind::footswitch:      setUpImageSwitch (*this, widgetAs<Zem_ImageButton> (*this, control), control); break;
+        case Kind::legend:          setUpLegend (*this, widgetAs<Zem_ResizableLabel> (*this, control), control); break;
+        case Kind::rowKnob:         setUpRowKnob (*this, widgetAs<Zem_ColorKnob> (*this, control)); break;
+        case Kind::rowSwitch:       setUpRowSwitch (*this, widgetAs<Zem_ColorButton> (*this, control)); break;
+        case Kind::modeButton:
+        {
+            setUpModeButton (*this, widgetAs<Zem_TextButton> (*this, control), control);
+            // The table outlives every panel.
+            widgetAs<Zem_TextButton> (*this, control).onClick = [this, &binding = control.binding]
+            { setPlainValue (processor.getParameter (binding.parameter), (float) binding.plainValue); };
+            break;
+        }
     }
 
-    logoMenu.setName ("logoMenu");
-    addAndMakeVisible (logoMenu);
-    logoMenu.addListener (this);
-    logoMenu.setEditableText (false);
-    logoMenu.setLookAndFeel (lookAndFeel.get());
-    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId,
-                     juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId })
-        logoMenu.setColour (id, juce::Colours::transparentBlack);
-    logoMenu.setColour (juce::ComboBox::textColourId, Palette::light);
+    // Switches that keep their state show the parameter from the start.
+    if (auto* button = dynamic_cast<juce::Button*> (&component);
+        button != nullptr && control.binding.type == Binding::flip && button->getClickingTogglesState())
+        button->setToggleState (processor.getParameter (control.binding.parameter).isOn(), juce::dontSendNotification);
+}
 
+void Zem_Quorvit_Window::fillLogoMenu()
+{
     logoMenu.addItem ("Visit Sorvelle Website", websiteItem);
     logoMenu.addItem ("Open Online Manual", manualItem);
     logoMenu.addSeparator();
@@ -144,218 +324,6 @@ void Zem_Quorvit_Window::setUpTopBar()
         size.addItem (sizeDefaultItem, "Default");
         size.addItem (sizeBigItem, "Big");
         logoMenu.getRootMenu()->addSubMenu ("Size", size);
-    }
-
-    // The box lists the presets folder and selects the current preset as it is built.
-    presetMenu.setName ("presetMenu");
-    addAndMakeVisible (presetMenu);
-    presetMenu.addListener (this);
-    presetMenu.setEditableText (false);
-    presetMenu.setJustificationType (juce::Justification::centred);
-    presetMenu.setLookAndFeel (lookAndFeel.get());
-    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId, juce::ComboBox::buttonColourId })
-        presetMenu.setColour (id, juce::Colours::transparentBlack);
-    presetMenu.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xFFECECEC));
-    presetMenu.setColour (juce::ComboBox::textColourId, Palette::light);
-    presetMenu.setTextWhenNothingSelected ("Default");
-
-    struct TopButton
-    {
-        Zem_TextButton& button;
-        const char* name;
-        juce::String text;
-        const char* help;
-        juce::Font font;
-    };
-
-    const TopButton topButtons[] = {
-        { prevButton, "prevButton", glyph (0xF0D9), "Previous Preset", EditorFonts::icons (36.0f) },
-        { nextButton, "nextButton", glyph (0xF0DA), "Next Preset", EditorFonts::icons (36.0f) },
-        { saveButton, "saveButton", glyph (0xF0C7), "Save Preset", EditorFonts::icons (28.0f) },
-        { delButton, "delButton", glyph (0xF00D), "Delete Preset", EditorFonts::icons (28.0f) },
-        { resetButton, "resetButton", glyph (0xF01E), "Reset Preset", EditorFonts::icons (24.0f) },
-        { randButton, "randButton", glyph (0xF074), "Randomize", EditorFonts::icons (24.0f) },
-        { hqButton, "hqButton", "HQ", "Oversampling", EditorFonts::bold (15.0f) },
-    };
-
-    for (const auto& entry : topButtons)
-    {
-        auto& button = entry.button;
-        addAndMakeVisible (button);
-        button.setName (entry.name);
-        button.setButtonText (entry.text);
-        button.getButtonLookAndFeel().buttonFont = entry.font;
-        button.addListener (this);
-        button.setClickingTogglesState (true);
-        button.bubbleEnabled = true;
-        button.popupParent = this;
-        button.helpText = entry.help;
-
-        auto& buttonLookAndFeel = button.getButtonLookAndFeel();
-        buttonLookAndFeel.setColour (juce::BubbleComponent::backgroundColourId, Palette::darkTranslucent);
-        buttonLookAndFeel.setColour (juce::BubbleComponent::outlineColourId, Palette::light.withAlpha ((juce::uint8) 0xD9));
-        buttonLookAndFeel.setColour (juce::TooltipWindow::textColourId, Palette::light.withAlpha ((juce::uint8) 0xD9));
-    }
-
-    hqButton.setToggleState (processor.getParameter (HQ).isOn(), juce::dontSendNotification);
-    hqButton.setColour (juce::TextButton::textColourOnId, Palette::light);
-    hqButton.setColour (juce::TextButton::textColourOffId, Palette::light.withAlpha ((juce::uint8) 0x80));
-
-    versionLabel.setName ("pluginVersion");
-    versionLabel.setText (versionText(), juce::dontSendNotification);
-    versionLabel.setJustificationType (juce::Justification::centred);
-    versionLabel.setLookAndFeel (lookAndFeel.get());
-    versionLabel.setColour (juce::Label::textColourId, Palette::light);
-    // The label overlaps the lower edge of the preset box; clicks there belong to the box.
-    versionLabel.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (versionLabel);
-}
-
-void Zem_Quorvit_Window::setUpPedal()
-{
-    const std::pair<Zem_Animation*, const char*> leds[] = {
-        { &chorusLed, "chorusLedAnimation" },
-        { &vibratoLed, "vibratoLedAnimation" },
-        { &levelLed, "effectModeLedAnimation" },
-        { &modulationLed, "chorusVibLedAnimation" },
-    };
-
-    for (const auto& [led, name] : leds)
-    {
-        addAndMakeVisible (*led);
-        led->setName (name);
-        led->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        led->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        led->setRange (0.0, 1.0);
-    }
-
-    const std::pair<FilmStripKnob*, const char*> filmStripKnobs[] = {
-        { &inputLevelKnob, "inputLevelSlider" },
-        { &chorusIntensityKnob, "chorusIntensitySlider" },
-        { &vibDepthKnob, "vibDepthSlider" },
-        { &vibRateKnob, "vibRateSlider" },
-    };
-
-    for (const auto& [knob, name] : filmStripKnobs)
-    {
-        addAndMakeVisible (*knob);
-        knob->setName (name);
-        knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        knob->setLookAndFeel (lookAndFeel.get());
-        knob->setUpPopups (*this);
-        knob->addListener (this);
-        knob->setRange (0.0, 1.0);
-        knob->setDoubleClickReturnValue (true, knob->getParameter().getDefaultValue());
-        knob->lockMenuEnabled = true;
-        knobs.add (knob);
-    }
-
-    struct SwitchArt
-    {
-        Zem_ImageButton& button;
-        const char* normal;
-        const char* down;
-        bool toggles;
-    };
-
-    const SwitchArt switches[] = {
-        { powerSwitch, "power_off_png", "power_on_png", true },
-        { impedanceSwitch, "impedance_off_png", "impedance_on_png", true },
-        { modeFootswitch, "footswitch_mode_up_png", "footswitch_mode_down_png", false },
-        { chorusVibFootswitch, "footswitch_chvib_up_png", "footswitch_chvib_down_png", false },
-    };
-
-    for (const auto& entry : switches)
-    {
-        auto& button = entry.button;
-        button.setImages (true, true, true,
-                          Assets::getImage (entry.normal), 1.0f, juce::Colours::transparentBlack,
-                          {}, 1.0f, juce::Colours::transparentBlack,
-                          Assets::getImage (entry.down), 1.0f, juce::Colours::transparentBlack,
-                          0.0f);
-        addAndMakeVisible (button);
-        button.addListener (this);
-        button.bubbleEnabled = true;
-        button.popupParent = this;
-        button.popupFont = EditorFonts::bold (20.0f);
-        button.setClickingTogglesState (entry.toggles);
-    }
-
-    powerSwitch.setToggleState (processor.getParameter (POWER).isOn(), juce::dontSendNotification);
-    impedanceSwitch.setToggleState (processor.getParameter (INSW).isOn(), juce::dontSendNotification);
-}
-
-void Zem_Quorvit_Window::setUpBottomRow()
-{
-    const auto setUpLabel = [this] (Zem_ResizableLabel& label, const char* text)
-    {
-        addAndMakeVisible (label);
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (EditorFonts::regular (24.0f).withExtraKerningFactor (0.1f));
-        label.setJustificationType (juce::Justification::centred);
-        label.setColour (juce::Label::textColourId, Palette::light);
-    };
-
-    const auto setUpColorKnob = [this] (Zem_ColorKnob& knob)
-    {
-        addAndMakeVisible (knob);
-        knob.addListener (this);
-        knob.setRange (0.0, 1.0);
-        knob.setDoubleClickReturnValue (true, knob.getParameter().getDefaultValue());
-        knob.lockMenuEnabled = false;
-        auto& knobLookAndFeel = knob.getKnobLookAndFeel();
-        knobLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, Palette::darkTranslucent);
-        knobLookAndFeel.setColour (juce::PopupMenu::textColourId, Palette::light);
-        knobLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::light);
-        knobLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, Palette::darkTranslucent);
-        knob.lockMenuEnabled = true;
-        colorKnobs.add (&knob);
-    };
-
-    const auto setUpColorButton = [this] (Zem_ColorButton& button, ParameterIndex index)
-    {
-        addAndMakeVisible (button);
-        button.addListener (this);
-        button.setButtonText ({});
-        button.setClickingTogglesState (true);
-        button.setToggleState (processor.getParameter (index).isOn(), juce::dontSendNotification);
-    };
-
-    setUpLabel (inLabel, "IN");
-    setUpColorKnob (inKnob);
-    setUpLabel (outLabel, "OUT");
-    setUpColorKnob (outKnob);
-    setUpLabel (mixLabel, "MIX");
-    setUpColorKnob (mixKnob);
-    setUpLabel (spreadLabel, "SPREAD");
-    setUpColorKnob (spreadKnob);
-    setUpLabel (syncLabel, "SYNC");
-    setUpColorButton (syncButton, SYNC);
-    setUpLabel (stereoLabel, "STEREO");
-    setUpColorButton (stereoButton, STEREO);
-    setUpLabel (vintageModeLabel, "VINTAGE MODE");
-
-    const std::pair<Zem_TextButton*, const char*> modeButtons[] = {
-        { &cleanButton, "CLEAN" }, { &mildButton, "MILD" }, { &vintageButton, "VINTAGE" }
-    };
-
-    for (int i = 0; i < 3; ++i)
-    {
-        auto& button = *modeButtons[i].first;
-        addAndMakeVisible (button);
-        button.addListener (this);
-        button.setClickingTogglesState (true);
-        button.setRadioGroupId (vintageRadioGroup, juce::dontSendNotification);
-        button.getButtonLookAndFeel().drawFrame = true;
-        button.getButtonLookAndFeel().frameColour = Palette::light;
-        button.getButtonLookAndFeel().buttonFont = EditorFonts::bold (24.0f);
-        // The chosen segment is filled light with dark text: selected at a glance.
-        button.setColour (juce::TextButton::buttonColourId, Palette::dark);
-        button.setColour (juce::TextButton::buttonOnColourId, Palette::light);
-        button.setColour (juce::TextButton::textColourOnId, Palette::dark);
-        button.setButtonText (modeButtons[i].second);
-        button.onClick = [this, plain = (float) i] { setVintageMode (plain); };
     }
 }
 
@@ -383,104 +351,28 @@ void Zem_Quorvit_Window::resized()
         logo->setTransformToFit ({ 20.0f, 16.0f, 0.24f * own.getWidth(), 0.24f * own.getHeight() },
                                  juce::RectanglePlacement::centred);
     }
-    logoMenu.setBounds (20, 16, 206, 60);
 
-    const auto menuY = 6;
-    presetMenu.setBounds ((int) ((float) getWidth() * 0.5f - 225.0f), menuY, 450, 54);
-    prevButton.setBounds (presetMenu.getX() - 54, menuY, 54, 54);
-    nextButton.setBounds (presetMenu.getRight(), menuY, 54, 54);
-    saveButton.setBounds (nextButton.getRight(), menuY, 54, 54);
-    delButton.setBounds (saveButton.getRight(), menuY, 54, 54);
-    resetButton.setBounds (prevButton.getX() - 54, menuY, 54, 54);
-    randButton.setBounds (resetButton.getX() - 54, menuY, 54, 54);
-    hqButton.setBounds (randButton.getX() - 54, menuY - 2, 54, 54);
-    hqButton.getButtonLookAndFeel().buttonFont = EditorFonts::bold (24.0f);
+    // The pedal art shows at its own size; its row centres it.
+    pluginBackground.image = pedal;
+    pluginBackground.scale = 1.0f;
+    PanelControls::layOut (*this);
+    pluginBackground.repaint();
 
     if (newsBell != nullptr && processor.isNewsfeedEnabled())
         newsBell->setBounds (delButton.getRight() - 20, -8, 80, 80);
-
-    versionLabel.setSize (496, 54);
-    versionLabel.setTopLeftPosition ((getWidth() - versionLabel.getWidth()) / 2, menuY + 40);
-
-    pluginBackground.image = pedal;
-    pluginBackground.scale = 1.0f;
-    pluginBackground.setSize (pedal.getWidth(), pedal.getHeight());
-    pluginBackground.setTopLeftPosition ((getWidth() - pedal.getWidth()) / 2, (getHeight() - pedal.getHeight()) / 2);
-    pluginBackground.repaint();
-
-    const auto placeAtFrame = [] (Zem_Animation& led, int x, int y) { led.setBounds (x, y, led.getFrameWidth(), led.getFrameHeight()); };
-    placeAtFrame (chorusLed, 498, 228);
-    placeAtFrame (vibratoLed, 848, 228);
-    placeAtFrame (levelLed, 235, 580);
-    placeAtFrame (modulationLed, 1091, 580);
-
-    inputLevelKnob.setBounds (241, 294, 121, 119);
-    chorusIntensityKnob.setBounds (506, 294, 121, 119);
-    vibDepthKnob.setBounds (757, 294, 121, 119);
-    vibRateKnob.setBounds (954, 294, 121, 119);
-
-    powerSwitch.setTopLeftPosition (1204, 268);
-    impedanceSwitch.setTopLeftPosition (147, 334);
-    modeFootswitch.setTopLeftPosition (204, 832);
-    chorusVibFootswitch.setTopLeftPosition (1101, 832);
-
-    layOutBottomRow();
-}
-
-void Zem_Quorvit_Window::layOutBottomRow()
-{
-    constexpr int modeWidth = 112, modeHeight = 40;
-    constexpr int labelWidth = 111, labelHeight = 24, labelY = 1100;
-
-    mildButton.setBounds ((getWidth() - modeWidth) / 2, getHeight() - 70, modeWidth, modeHeight);
-    cleanButton.setBounds (mildButton.getX() - modeWidth, mildButton.getY(), modeWidth, modeHeight);
-    vintageButton.setBounds (mildButton.getRight(), mildButton.getY(), modeWidth, modeHeight);
-
-    inLabel.setBounds (vintageButton.getRight() + 10, labelY, labelWidth, labelHeight);
-    outLabel.setBounds (inLabel.getRight(), labelY, labelWidth, labelHeight);
-    mixLabel.setBounds (outLabel.getRight(), labelY, labelWidth, labelHeight);
-    spreadLabel.setBounds (mixLabel.getRight(), labelY, labelWidth, labelHeight);
-    syncLabel.setBounds ((int) ((double) cleanButton.getX() - 1.5 * modeWidth + 30.0), labelY, labelWidth, labelHeight);
-    stereoLabel.setBounds (syncLabel.getX() - labelWidth, labelY, labelWidth, labelHeight);
-    vintageModeLabel.setBounds (mildButton.getX() + (modeWidth - 222) / 2, labelY, 222, labelHeight);
-
-    const auto centredOnModeButtons = mildButton.getY() + modeHeight / 2 - 17;
-    const auto placeUnder = [&] (juce::Component& control, const juce::Label& label, double inset, bool centreOnModeButtons)
-    {
-        const auto x = (int) (label.getX() + 55.5 - inset - 17.0);
-        const auto y = centreOnModeButtons ? centredOnModeButtons : label.getBottom() + 6;
-        control.setBounds (x, y, 34, 34);
-    };
-
-    placeUnder (inKnob, inLabel, 2.0, true);
-    placeUnder (outKnob, outLabel, 2.0, true);
-    placeUnder (mixKnob, mixLabel, 2.0, true);
-    placeUnder (spreadKnob, spreadLabel, 2.0, true);
-    placeUnder (syncButton, syncLabel, 1.0, true);
-    placeUnder (stereoButton, stereoLabel, 1.0, false);
 }
 
 //==============================================================================
 Zem_NewFloatParameter* Zem_Quorvit_Window::parameterFor (juce::Slider* slider) const
 {
-    if (auto* knob = dynamic_cast<FilmStripKnob*> (slider))
-        return &knob->getParameter();
-    if (auto* knob = dynamic_cast<Zem_ColorKnob*> (slider))
-        return &knob->getParameter();
-    return nullptr;
+    const auto* control = PanelControls::find (*this, slider);
+    return control != nullptr && control->binding.type == Binding::knob ? &processor.getParameter (control->binding.parameter) : nullptr;
 }
 
 Zem_NewFloatParameter* Zem_Quorvit_Window::parameterFor (juce::Button* button) const
 {
-    const std::pair<const juce::Button*, ParameterIndex> toggles[] = {
-        { &powerSwitch, POWER }, { &impedanceSwitch, INSW }, { &modeFootswitch, FXMODE },
-        { &chorusVibFootswitch, CHVIB }, { &hqButton, HQ }, { &syncButton, SYNC }, { &stereoButton, STEREO },
-    };
-
-    for (const auto& [candidate, index] : toggles)
-        if (candidate == button)
-            return &processor.getParameter (index);
-    return nullptr;
+    const auto* control = PanelControls::find (*this, button);
+    return control != nullptr && control->binding.type == Binding::flip ? &processor.getParameter (control->binding.parameter) : nullptr;
 }
 
 void Zem_Quorvit_Window::sliderValueChanged (juce::Slider* slider)
@@ -517,9 +409,8 @@ void Zem_Quorvit_Window::flipParameter (Zem_NewFloatParameter& parameter)
     parameter.endChangeGesture();
 }
 
-void Zem_Quorvit_Window::setVintageMode (float plainValue)
+void Zem_Quorvit_Window::setPlainValue (Zem_NewFloatParameter& parameter, float plainValue)
 {
-    auto& parameter = processor.getParameter (VINT);
     parameter.beginChangeGesture();
     parameter.setPlainValueNotifyingHost (plainValue);
     parameter.endChangeGesture();
@@ -529,18 +420,8 @@ void Zem_Quorvit_Window::buttonClicked (juce::Button* button)
 {
     if (auto* parameter = parameterFor (button))
         flipParameter (*parameter);
-    else if (button == &prevButton)
-        presets().selectPreviousPreset();
-    else if (button == &nextButton)
-        presets().selectNextPreset();
-    else if (button == &saveButton)
-        presets().savePresetAs();
-    else if (button == &delButton)
-        presets().deleteCurrentPreset();
-    else if (button == &randButton)
-        presets().randomizeParameters();
-    else if (button == &resetButton)
-        presets().resetPreset();
+    else if (const auto* control = PanelControls::find (*this, button); control != nullptr && control->action != nullptr)
+        (presets().*(control->action)) ();
 }
 
 void Zem_Quorvit_Window::comboBoxChanged (juce::ComboBox* box)
@@ -669,12 +550,21 @@ void Zem_Quorvit_Window::exchangeLocks()
 
 void Zem_Quorvit_Window::writeControlsFromParameters()
 {
-    const auto value = [this] (ParameterIndex index) { return processor.getParameter (index).getValue(); };
-    const auto isOn = [this] (ParameterIndex index) { return processor.getParameter (index).isOn(); };
-
     versionLabel.setText (versionText(), juce::dontSendNotification);
-    // The refresh shows HQ on from the threshold itself, unlike every other switch.
-    hqButton.setToggleState (value (HQ) >= switchOnThreshold, juce::dontSendNotification);
+    writeLeds();
+
+    for (const auto& control : PanelControls::all())
+        writeControl (control);
+
+    // SPREAD means nothing in mono: knob and legend go away.
+    const auto stereo = processor.getParameter (STEREO).isOn();
+    spreadKnob.setVisible (stereo);
+    spreadLabel.setVisible (stereo);
+}
+
+void Zem_Quorvit_Window::writeLeds()
+{
+    const auto isOn = [this] (ParameterIndex index) { return processor.getParameter (index).isOn(); };
 
     const auto powered = isOn (POWER);
     const auto effectMode = isOn (FXMODE);
@@ -683,42 +573,48 @@ void Zem_Quorvit_Window::writeControlsFromParameters()
     vibratoLed.setValue (powered && effectMode && ! chorus ? 1.0 : 0.0, juce::dontSendNotification);
     modulationLed.setValue (! powered ? 0.0 : (effectMode ? (double) processor.getEngineControl().getLfoIndicator() : 1.0), juce::dontSendNotification);
     levelLed.setValue (powered ? (double) processor.getEngineControl().getLevelIndicator() : 0.0, juce::dontSendNotification);
+}
 
-    powerSwitch.setToggleState (powered, juce::dontSendNotification);
-    powerSwitch.popupText = switchText (processor.getParameter (POWER));
-    impedanceSwitch.setToggleState (isOn (INSW), juce::dontSendNotification);
-    impedanceSwitch.popupText = switchText (processor.getParameter (INSW));
-    modeFootswitch.popupText = switchText (processor.getParameter (FXMODE));
-    chorusVibFootswitch.popupText = switchText (processor.getParameter (CHVIB));
+void Zem_Quorvit_Window::writeControl (const PanelControls::Control& control)
+{
+    if (control.binding.type == Binding::none)
+        return;
 
-    for (auto* knob : knobs)
-        knob->setValue (knob->getParameter().getValue(), juce::dontSendNotification);
+    auto& parameter = processor.getParameter (control.binding.parameter);
+    auto& component = PanelControls::componentOf (*this, control);
 
-    const auto stereo = isOn (STEREO);
-    inKnob.setValue (value (IGAIN), juce::dontSendNotification);
-    outKnob.setValue (value (OGAIN), juce::dontSendNotification);
-    mixKnob.setValue (value (MIX), juce::dontSendNotification);
-    spreadKnob.setVisible (stereo);
-    spreadKnob.setValue (value (SPREAD), juce::dontSendNotification);
-
-    stereoButton.setToggleState (stereo, juce::dontSendNotification);
-    syncButton.setToggleState (isOn (SYNC), juce::dontSendNotification);
-
-    const auto vintage = (int) std::nearbyint (processor.getParameter (VINT).getPlainValue());
-    cleanButton.setToggleState (vintage == 0, juce::dontSendNotification);
-    mildButton.setToggleState (vintage == 1, juce::dontSendNotification);
-    vintageButton.setToggleState (vintage == 2, juce::dontSendNotification);
-
-    const auto legend = [] (Zem_ResizableLabel& label, const Zem_ColorKnob& knob, const char* name)
+    switch (control.binding.type)
     {
-        const auto& parameter = knob.getParameter();
-        label.setText (knob.isShowingValue() ? parameter.getText (parameter.getValue(), 256) : juce::String (name),
-                       juce::dontSendNotification);
-    };
+        case Binding::knob:
+            dynamic_cast<juce::Slider&> (component).setValue (parameter.getValue(), juce::dontSendNotification);
+            break;
 
-    legend (inLabel, inKnob, "IN");
-    legend (outLabel, outKnob, "OUT");
-    legend (mixLabel, mixKnob, "MIX");
-    legend (spreadLabel, spreadKnob, "SPREAD");
-    spreadLabel.setVisible (stereo);
+        case Binding::choice:
+            dynamic_cast<juce::Button&> (component).setToggleState ((int) std::nearbyint (parameter.getPlainValue()) == control.binding.plainValue,
+                                                                    juce::dontSendNotification);
+            break;
+
+        case Binding::flip:
+            if (control.kind == Kind::presetBarButton)
+                // HQ reads on from the threshold itself, unlike every other switch.
+                dynamic_cast<juce::Button&> (component).setToggleState (parameter.getValue() >= switchOnThreshold, juce::dontSendNotification);
+            else if (control.kind != Kind::footswitch) // a footswitch springs back: it shows no state
+                dynamic_cast<juce::Button&> (component).setToggleState (parameter.isOn(), juce::dontSendNotification);
+
+            if (auto* imageButton = dynamic_cast<Zem_ImageButton*> (&component))
+                imageButton->popupText = switchText (parameter);
+            break;
+
+        case Binding::none:
+            break;
+    }
+
+    // A bottom-row knob's legend shows the value text while the knob moves.
+    if (control.kind == Kind::rowKnob)
+    {
+        const auto& legend = PanelControls::rowFor (control.place.x.anchor);
+        const auto showValue = PanelControls::widgetAs<Zem_ColorKnob> (*this, control).isShowingValue();
+        PanelControls::widgetAs<Zem_ResizableLabel> (*this, legend)
+            .setText (showValue ? parameter.getText (parameter.getValue(), 256) : juce::String::fromUTF8 (legend.text), juce::dontSendNotification);
+    }
 }

@@ -15,8 +15,14 @@
 class QuorvitAudioProcessor;
 class Zem_NewFloatParameter;
 
+namespace PanelControls
+{
+struct Control;
+}
+
 /** The editor's only content: the 1400 × 1200 pedal panel with every control of the
-    plug-in, drawn by the editor at a uniform scale. User gestures go to the
+    plug-in, drawn by the editor at a uniform scale. The controls are built, placed,
+    looked up and refreshed from one table (PanelControls). User gestures go to the
     parameters (inside change gestures); the 50 ms refresh (refreshFromProcessor)
     brings parameters, engine levels and locks back into the controls without
     notification, so the two directions never echo. Message thread only.
@@ -130,20 +136,21 @@ public:
 private:
     FilteredArt backdropArt;
 
-    void setUpTopBar();
-    void setUpPedal();
-    void setUpBottomRow();
-    void layOutBottomRow();
+    /** Adds one control and sets it up as its row says. */
+    void addControl (const PanelControls::Control&);
+    void fillLogoMenu();
 
     /** The parameter a knob is bound to, or null for any other slider. */
     Zem_NewFloatParameter* parameterFor (juce::Slider*) const;
-    /** The parameter a toggle-type button flips, or null. */
+    /** The parameter a switch-type button flips, or null. */
     Zem_NewFloatParameter* parameterFor (juce::Button*) const;
     void flipParameter (Zem_NewFloatParameter&);
-    void setVintageMode (float plainValue);
+    void setPlainValue (Zem_NewFloatParameter&, float plainValue);
 
     /** Steps of the refresh that write controls from parameters and engine levels. */
     void writeControlsFromParameters();
+    void writeLeds();
+    void writeControl (const PanelControls::Control&);
     void exchangeLocks();
     PresetLibrary& presets() noexcept { return presetMenu.getLibrary(); }
 

@@ -1,82 +1,170 @@
-// The panel's layout: every control's place in panel coordinates and its component
-// name, and the fonts the look-and-feel picks by component name.
+// The panel's layout as the user meets it: every control inside the panel and clear
+// of the others, each parameter written by exactly one control, fixed points of the
+// panel's description where the editor really draws them, and the fonts the
+// look-and-feel picks by component name.
 
+#include "editor/PanelControls.h"
 #include "gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <map>
+#include <set>
 
 using namespace guitest;
+using namespace tessaline;
 
 namespace
 {
-struct Placement
+/** Why two controls may overlap, or null when they must not. */
+const char* whyTheyMayOverlap (Zem_Quorvit_Window& panel, const juce::Component& a, const juce::Component& b)
 {
-    const char* control;
-    std::function<juce::Component&(Zem_Quorvit_Window&)> find;
-    const char* componentName;
-    juce::Rectangle<int> bounds;
-};
-
-// clang-format off
-const Placement placements[] = {
-    { "input level knob",      [] (auto& p) -> juce::Component& { return p.inputLevelKnob; },      "inputLevelSlider",       { 241, 294, 121, 119 } },
-    { "chorus intensity knob", [] (auto& p) -> juce::Component& { return p.chorusIntensityKnob; }, "chorusIntensitySlider",  { 506, 294, 121, 119 } },
-    { "vibrato depth knob",    [] (auto& p) -> juce::Component& { return p.vibDepthKnob; },        "vibDepthSlider",         { 757, 294, 121, 119 } },
-    { "vibrato rate knob",     [] (auto& p) -> juce::Component& { return p.vibRateKnob; },         "vibRateSlider",          { 954, 294, 121, 119 } },
-    { "chorus LED",            [] (auto& p) -> juce::Component& { return p.chorusLed; },           "chorusLedAnimation",     { 498, 228, 29, 28 } },
-    { "vibrato LED",           [] (auto& p) -> juce::Component& { return p.vibratoLed; },          "vibratoLedAnimation",    { 848, 228, 29, 28 } },
-    { "level LED",             [] (auto& p) -> juce::Component& { return p.levelLed; },            "effectModeLedAnimation", { 235, 580, 71, 79 } },
-    { "modulation LED",        [] (auto& p) -> juce::Component& { return p.modulationLed; },       "chorusVibLedAnimation",  { 1091, 580, 75, 79 } },
-    { "power switch",          [] (auto& p) -> juce::Component& { return p.powerSwitch; },         "",                       { 1204, 268, 52, 170 } },
-    { "impedance switch",      [] (auto& p) -> juce::Component& { return p.impedanceSwitch; },     "",                       { 147, 334, 90, 94 } },
-    { "mode footswitch",       [] (auto& p) -> juce::Component& { return p.modeFootswitch; },      "",                       { 204, 832, 102, 93 } },
-    { "chorus/vib footswitch", [] (auto& p) -> juce::Component& { return p.chorusVibFootswitch; }, "",                       { 1101, 832, 102, 93 } },
-    { "IN knob",               [] (auto& p) -> juce::Component& { return p.inKnob; },              "",                       { 914, 1133, 34, 34 } },
-    { "OUT knob",              [] (auto& p) -> juce::Component& { return p.outKnob; },             "",                       { 1025, 1133, 34, 34 } },
-    { "MIX knob",              [] (auto& p) -> juce::Component& { return p.mixKnob; },             "",                       { 1136, 1133, 34, 34 } },
-    { "SPREAD knob",           [] (auto& p) -> juce::Component& { return p.spreadKnob; },          "",                       { 1247, 1133, 34, 34 } },
-    { "SYNC button",           [] (auto& p) -> juce::Component& { return p.syncButton; },          "",                       { 431, 1133, 34, 34 } },
-    { "STEREO button",         [] (auto& p) -> juce::Component& { return p.stereoButton; },        "",                       { 320, 1130, 34, 34 } },
-    { "CLEAN",                 [] (auto& p) -> juce::Component& { return p.cleanButton; },         "",                       { 532, 1130, 112, 40 } },
-    { "MILD",                  [] (auto& p) -> juce::Component& { return p.mildButton; },          "",                       { 644, 1130, 112, 40 } },
-    { "VINTAGE",               [] (auto& p) -> juce::Component& { return p.vintageButton; },       "",                       { 756, 1130, 112, 40 } },
-    { "STEREO label",          [] (auto& p) -> juce::Component& { return p.stereoLabel; },         "",                       { 283, 1100, 111, 24 } },
-    { "SYNC label",            [] (auto& p) -> juce::Component& { return p.syncLabel; },           "",                       { 394, 1100, 111, 24 } },
-    { "VINTAGE MODE label",    [] (auto& p) -> juce::Component& { return p.vintageModeLabel; },    "",                       { 589, 1100, 222, 24 } },
-    { "IN label",              [] (auto& p) -> juce::Component& { return p.inLabel; },             "",                       { 878, 1100, 111, 24 } },
-    { "OUT label",             [] (auto& p) -> juce::Component& { return p.outLabel; },            "",                       { 989, 1100, 111, 24 } },
-    { "MIX label",             [] (auto& p) -> juce::Component& { return p.mixLabel; },            "",                       { 1100, 1100, 111, 24 } },
-    { "SPREAD label",          [] (auto& p) -> juce::Component& { return p.spreadLabel; },         "",                       { 1211, 1100, 111, 24 } },
-    { "preset menu",           [] (auto& p) -> juce::Component& { return p.presetMenu; },          "presetMenu",             { 475, 6, 450, 54 } },
-    { "previous preset",       [] (auto& p) -> juce::Component& { return p.prevButton; },          "prevButton",             { 421, 6, 54, 54 } },
-    { "next preset",           [] (auto& p) -> juce::Component& { return p.nextButton; },          "nextButton",             { 925, 6, 54, 54 } },
-    { "save preset",           [] (auto& p) -> juce::Component& { return p.saveButton; },          "saveButton",             { 979, 6, 54, 54 } },
-    { "delete preset",         [] (auto& p) -> juce::Component& { return p.delButton; },           "delButton",              { 1033, 6, 54, 54 } },
-    { "reset preset",          [] (auto& p) -> juce::Component& { return p.resetButton; },         "resetButton",            { 367, 6, 54, 54 } },
-    { "randomise",             [] (auto& p) -> juce::Component& { return p.randButton; },          "randButton",             { 313, 6, 54, 54 } },
-    { "HQ",                    [] (auto& p) -> juce::Component& { return p.hqButton; },            "hqButton",               { 259, 4, 54, 54 } },
-    { "version label",         [] (auto& p) -> juce::Component& { return p.versionLabel; },        "pluginVersion",          { 452, 46, 496, 54 } },
-    { "logo menu",             [] (auto& p) -> juce::Component& { return p.logoMenu; },            "logoMenu",               { 20, 16, 206, 60 } },
-    { "Plugin BG",             [] (auto& p) -> juce::Component& { return p.pluginBackground; },    "Plugin BG",              { 7, 110, 1385, 980 } },
-};
-// clang-format on
+    if (&a == &panel.pluginBackground || &b == &panel.pluginBackground)
+        return "the pedal art is the ground the pedal's controls stand on";
+    if (&a == &panel.versionLabel || &b == &panel.versionLabel)
+        return "the version label reaches under the preset bar but takes no clicks";
+    return nullptr;
+}
 } // namespace
 
-TEST (PanelLayout, EveryControlSitsAtItsPlaceWithItsName)
+TEST (PanelLayout, EveryControlLiesInsideThePanelAndClearOfTheOthers)
 {
     EditorFixture fixture;
     auto& panel = fixture.panel();
     ASSERT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 1400, 1200));
 
-    for (const auto& placement : placements)
+    std::vector<juce::Component*> controls;
+    std::set<juce::String> names;
+    for (const auto& control : PanelControls::all())
     {
-        SCOPED_TRACE (placement.control);
-        auto& component = placement.find (panel);
+        auto& component = PanelControls::componentOf (panel, control);
+        SCOPED_TRACE (component.getName() + " " + component.getBounds().toString());
         EXPECT_EQ (component.getParentComponent(), &panel);
-        EXPECT_EQ (component.getName(), juce::String (placement.componentName));
-        EXPECT_EQ (component.getBounds(), placement.bounds);
+        EXPECT_FALSE (component.getBounds().isEmpty());
+        EXPECT_TRUE (panel.getLocalBounds().contains (component.getBounds()));
+        // The look-and-feel picks fonts by name: a name must say one control.
+        if (component.getName().isNotEmpty())
+        {
+            EXPECT_TRUE (names.insert (component.getName()).second);
+        }
+        controls.push_back (&component);
+    }
+
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+        {
+            auto& a = *controls[i];
+            auto& b = *controls[j];
+            if (! a.getBounds().intersects (b.getBounds()))
+                continue;
+
+            const auto* reason = whyTheyMayOverlap (panel, a, b);
+            ASSERT_NE (reason, nullptr) << a.getName() << " " << a.getBounds().toString() << " overlaps "
+                                        << b.getName() << " " << b.getBounds().toString();
+            if (&a == &panel.pluginBackground || &b == &panel.pluginBackground)
+            {
+                auto& control = &a == &panel.pluginBackground ? b : a;
+                EXPECT_LT (panel.getIndexOfChildComponent (&panel.pluginBackground), panel.getIndexOfChildComponent (&control)) << reason;
+            }
+            else
+            {
+                bool takesClicks = true, childrenTakeClicks = true;
+                panel.versionLabel.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+                EXPECT_FALSE (takesClicks || childrenTakeClicks) << reason;
+            }
+        }
+}
+
+TEST (PanelLayout, EachParameterIsWrittenByExactlyOneControl)
+{
+    EditorFixture fixture;
+    auto& panel = fixture.panel();
+
+    // Each bound control is worked as a user would; exactly its own parameter must move.
+    std::map<int, int> writers;  // parameter index -> number of controls that wrote it
+    std::set<int> vintageValues; // the plain VINT values the mode buttons chose
+    for (const auto& control : PanelControls::all())
+    {
+        const auto& binding = control.binding;
+        if (binding.type == PanelControls::Binding::none)
+            continue;
+
+        auto& component = PanelControls::componentOf (panel, control);
+        SCOPED_TRACE (juce::String (control.text) + " " + component.getName() + " " + component.getBounds().toString());
+        if (binding.type == PanelControls::Binding::choice)
+        {
+            fixture.parameter (binding.parameter).setValueNotifyingHost (binding.plainValue == 0 ? 1.0f : 0.0f);
+            panel.refreshFromProcessor();
+        }
+
+        float before[numParameters];
+        for (int i = 0; i < numParameters; ++i)
+            before[i] = fixture.parameter ((ParameterIndex) i).getValue();
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+        {
+            slider->setValue (slider->getValue() < 0.5 ? 0.9 : 0.1, juce::sendNotificationSync);
+            if (auto* lockable = dynamic_cast<Zem_LockableControl*> (&component))
+            {
+                EXPECT_EQ (lockable->parameterIndex, (int) binding.parameter) << "its lock would guard another parameter";
+            }
+        }
+        else
+        {
+            click (component);
+        }
+
+        std::vector<int> moved;
+        for (int i = 0; i < numParameters; ++i)
+            if (fixture.parameter ((ParameterIndex) i).getValue() != before[i])
+                moved.push_back (i);
+
+        ASSERT_EQ (moved, std::vector<int> { (int) binding.parameter });
+        ++writers[binding.parameter];
+        if (binding.type == PanelControls::Binding::choice)
+        {
+            EXPECT_FLOAT_EQ (fixture.parameter (binding.parameter).getPlainValue(), (float) binding.plainValue);
+            vintageValues.insert (binding.plainValue);
+        }
+    }
+
+    // The circuit type has no control on the panel; VINT has one button per value.
+    for (int i = 0; i < numParameters; ++i)
+    {
+        SCOPED_TRACE (fixture.parameter ((ParameterIndex) i).paramID);
+        EXPECT_EQ (writers[i], i == MODS ? 0 : i == VINT ? 3 : 1);
+    }
+    EXPECT_EQ (vintageValues, (std::set<int> { 0, 1, 2 }));
+}
+
+TEST (PanelLayout, FixedPointsOfThePanelDescriptionAtTwoEditorSizes)
+{
+    EditorFixture fixture;
+    auto& panel = fixture.panel();
+
+    // Base units, one from each kind of placement: chained along the preset bar (both
+    // ends), sized by its art, and placed from the bottom row's mode buttons.
+    const std::pair<juce::Component*, juce::Rectangle<float>> points[] = {
+        { &panel.hqButton, { 259, 4, 54, 54 } },      { &panel.delButton, { 1033, 6, 54, 54 } },
+        { &panel.chorusLed, { 498, 228, 29, 28 } },   { &panel.powerSwitch, { 1204, 268, 52, 170 } },
+        { &panel.syncButton, { 431, 1133, 34, 34 } }, { &panel.spreadKnob, { 1247, 1133, 34, 34 } },
+    };
+
+    for (const auto size : { juce::Point<int> (700, 600), juce::Point<int> (1050, 900) })
+    {
+        fixture.editor.setSize (size.x, size.y);
+        const auto scale = (float) size.x / 1400.0f;
+
+        for (const auto& [component, base] : points)
+        {
+            const auto drawn = fixture.editor.getLocalArea (component, component->getLocalBounds().toFloat());
+            const auto expected = base * scale;
+            SCOPED_TRACE (size.toString() + " " + expected.toString() + " drawn at " + drawn.toString());
+            EXPECT_NEAR (drawn.getX(), expected.getX(), 1.0e-3f);
+            EXPECT_NEAR (drawn.getY(), expected.getY(), 1.0e-3f);
+            EXPECT_NEAR (drawn.getWidth(), expected.getWidth(), 1.0e-3f);
+            EXPECT_NEAR (drawn.getHeight(), expected.getHeight(), 1.0e-3f);
+        }
     }
 }
 
@@ -212,3 +300,4 @@ TEST (PanelFonts, TopBarButtonsUseTheIconFontAtTheirSizes)
     EXPECT_EQ (panel.hqButton.helpText, "Oversampling");
     EXPECT_EQ (panel.versionLabel.getText(), "v1.1.1");
 }
+
