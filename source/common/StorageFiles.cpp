@@ -7,9 +7,9 @@
 #include <limits>
 
 #if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tessaline
@@ -17,15 +17,15 @@ namespace tessaline
 
 juce::String getStorageBaseFolder()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     const auto* xdgDataHome = std::getenv ("XDG_DATA_HOME");
     if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
         return juce::File (juce::String::fromUTF8 (xdgDataHome)).getFullPathName();
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share").getFullPathName();
-   #else
+#else
     return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory).getFullPathName();
-   #endif
+#endif
 }
 
 juce::File fileForStoredPath (const juce::String& path)
@@ -33,7 +33,7 @@ juce::File fileForStoredPath (const juce::String& path)
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return {};
 
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     // A backslash is an ordinary file-name character here. JUCE's path parser takes
     // one as a sign of a Windows path, so build such paths a component at a time.
     if (path.containsChar ('\\'))
@@ -42,7 +42,7 @@ juce::File fileForStoredPath (const juce::String& path)
             return {};
         return juce::File ("/").getChildFile (path.trimCharactersAtStart ("/"));
     }
-   #endif
+#endif
 
     return juce::File (path);
 }
@@ -138,12 +138,12 @@ bool isRegularFile (const juce::File& file)
 {
     if (file == juce::File())
         return false;
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return file.existsAsFile();
-   #else
-    struct stat info {};
+#else
+    struct stat info = {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
+#endif
 }
 
 namespace
@@ -153,14 +153,14 @@ namespace
     until a writer appears, and a device may never end. */
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     juce::FileInputStream in (file);
     if (! isRegularFile (file) || ! in.openedOk())
         return std::nullopt;
     juce::MemoryBlock data;
     in.readIntoMemoryBlock (data, (ssize_t) maxBytes);
     return data;
-   #else
+#else
     if (! isRegularFile (file))
         return std::nullopt;
 
@@ -170,7 +170,7 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
     if (fd < 0)
         return std::nullopt;
 
-    struct stat info {};
+    struct stat info = {};
     juce::MemoryBlock data;
     bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
     if (ok)
@@ -195,7 +195,7 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t
     if (! ok)
         return std::nullopt;
     return data;
-   #endif
+#endif
 }
 } // namespace
 

@@ -43,7 +43,7 @@ std::optional<juce::String> readStoredTextFile (const juce::File& file, juce::in
     overflow the stack), and so are documents nested deeper than our formats ever
     are. Message thread; reads at most maxBytes + 1 bytes. */
 std::unique_ptr<juce::XmlElement> parseStoredXmlFile (const juce::File& file,
-                                                     juce::int64 maxBytes = maxStoredXmlFileBytes);
+                                                      juce::int64 maxBytes = maxStoredXmlFileBytes);
 
 /** True when every numeric character reference ("&#...;", "&#x...;") is complete
     and names a Unicode scalar value other than 0. JUCE's XML parser reads past the

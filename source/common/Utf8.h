@@ -27,9 +27,24 @@ inline bool isValidUtf8 (const char* text, size_t numBytes) noexcept
 
         size_t extra = 0;
         uint32_t minimum = 0, codePoint = 0;
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; minimum = 0x80;    codePoint = lead & 0x1fu; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; minimum = 0x800;   codePoint = lead & 0x0fu; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; minimum = 0x10000; codePoint = lead & 0x07u; }
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            minimum = 0x80;
+            codePoint = lead & 0x1fu;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            minimum = 0x800;
+            codePoint = lead & 0x0fu;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            minimum = 0x10000;
+            codePoint = lead & 0x07u;
+        }
         else
             return false;
 

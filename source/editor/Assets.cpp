@@ -139,8 +139,7 @@ void FilteredArt::draw (juce::Graphics& g, const juce::Image& image, juce::Recta
     const auto width = juce::roundToInt (destination.getWidth() * scale);
     const auto height = juce::roundToInt (destination.getHeight() * scale);
 
-    const auto stretchTo = [&destination] (const juce::Image& picture)
-    {
+    const auto stretchTo = [&destination] (const juce::Image& picture) {
         return juce::AffineTransform::scale (destination.getWidth() / (float) picture.getWidth(),
                                              destination.getHeight() / (float) picture.getHeight())
             .translated (destination.getX(), destination.getY());
@@ -163,8 +162,7 @@ void FilteredArt::draw (juce::Graphics& g, const juce::Image& image, juce::Recta
         copiesScale = scale;
     }
 
-    auto found = std::find_if (copies.begin(), copies.end(), [&] (const Copy& copy)
-    {
+    auto found = std::find_if (copies.begin(), copies.end(), [&] (const Copy& copy) {
         return copy.source.getPixelData() == image.getPixelData() && copy.area == area;
     });
 

@@ -36,8 +36,7 @@ void Zem_LockableControl::showLockMenu (juce::Component& target, juce::LookAndFe
     menu.addItem (unlockAllItemId, "Unlock All");
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [control = juce::WeakReference<Zem_LockableControl> (this)] (int result)
-                        {
+                        [control = juce::WeakReference<Zem_LockableControl> (this)] (int result) {
                             if (auto* c = control.get())
                                 c->handleLockMenuResult (result);
                         });

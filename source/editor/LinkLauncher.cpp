@@ -59,7 +59,7 @@ std::string findOpener()
             continue;
 
         const auto candidate = (folder.trimCharactersAtEnd ("/") + "/xdg-open").toStdString();
-        struct stat info {};
+        struct stat info = {};
         if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
             return candidate;
     }
@@ -78,7 +78,7 @@ bool startDetached (const std::string& program, const std::string& argument)
     const long openMax = ::sysconf (_SC_OPEN_MAX);
     const int fdLimit = (int) std::clamp (openMax, 256L, 65536L);
 
-    struct sigaction defaultAction {};
+    struct sigaction defaultAction = {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset (&defaultAction.sa_mask);
     sigset_t none, all, previous;
@@ -104,9 +104,9 @@ bool startDetached (const std::string& program, const std::string& argument)
             if (devNull >= 0)
                 ::dup2 (devNull, STDIN_FILENO);
 
-           #if defined (SYS_close_range)
+#if defined(SYS_close_range)
             if (::syscall (SYS_close_range, 3u, ~0u, 0u) != 0)
-           #endif
+#endif
                 for (int fd = 3; fd < fdLimit; ++fd)
                     ::close (fd);
 

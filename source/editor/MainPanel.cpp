@@ -273,23 +273,22 @@ void Zem_Quorvit_Window::addControl (const PanelControls::Control& control)
             setUpComboBox (*this, widgetAs<Zem_ComboBox> (*this, control), false);
             fillLogoMenu();
             break;
-        case Kind::presetMenu:      setUpComboBox (*this, widgetAs<Zem_PresetMenu> (*this, control), true); break;
+        case Kind::presetMenu: setUpComboBox (*this, widgetAs<Zem_PresetMenu> (*this, control), true); break;
         case Kind::presetBarButton: setUpBarButton (*this, widgetAs<Zem_TextButton> (*this, control), control); break;
-        case Kind::versionLabel:    setUpVersionLabel (*this, widgetAs<juce::Label> (*this, control)); break;
-        case Kind::pedalArt:        addAndMakeVisible (component); break;
-        case Kind::led:             setUpLed (*this, widgetAs<Zem_Animation> (*this, control)); break;
-        case Kind::pedalKnob:       setUpPedalKnob (*this, widgetAs<FilmStripKnob> (*this, control)); break;
+        case Kind::versionLabel: setUpVersionLabel (*this, widgetAs<juce::Label> (*this, control)); break;
+        case Kind::pedalArt: addAndMakeVisible (component); break;
+        case Kind::led: setUpLed (*this, widgetAs<Zem_Animation> (*this, control)); break;
+        case Kind::pedalKnob: setUpPedalKnob (*this, widgetAs<FilmStripKnob> (*this, control)); break;
         case Kind::pedalSwitch:
-        case Kind::footswitch:      setUpImageSwitch (*this, widgetAs<Zem_ImageButton> (*this, control), control); break;
-        case Kind::legend:          setUpLegend (*this, widgetAs<Zem_ResizableLabel> (*this, control), control); break;
-        case Kind::rowKnob:         setUpRowKnob (*this, widgetAs<Zem_ColorKnob> (*this, control)); break;
-        case Kind::rowSwitch:       setUpRowSwitch (*this, widgetAs<Zem_ColorButton> (*this, control)); break;
+        case Kind::footswitch: setUpImageSwitch (*this, widgetAs<Zem_ImageButton> (*this, control), control); break;
+        case Kind::legend: setUpLegend (*this, widgetAs<Zem_ResizableLabel> (*this, control), control); break;
+        case Kind::rowKnob: setUpRowKnob (*this, widgetAs<Zem_ColorKnob> (*this, control)); break;
+        case Kind::rowSwitch: setUpRowSwitch (*this, widgetAs<Zem_ColorButton> (*this, control)); break;
         case Kind::modeButton:
         {
             setUpModeButton (*this, widgetAs<Zem_TextButton> (*this, control), control);
             // The table outlives every panel.
-            widgetAs<Zem_TextButton> (*this, control).onClick = [this, &binding = control.binding]
-            { setPlainValue (processor.getParameter (binding.parameter), (float) binding.plainValue); };
+            widgetAs<Zem_TextButton> (*this, control).onClick = [this, &binding = control.binding] { setPlainValue (processor.getParameter (binding.parameter), (float) binding.plainValue); };
             break;
         }
     }
@@ -421,7 +420,7 @@ void Zem_Quorvit_Window::buttonClicked (juce::Button* button)
     if (auto* parameter = parameterFor (button))
         flipParameter (*parameter);
     else if (const auto* control = PanelControls::find (*this, button); control != nullptr && control->action != nullptr)
-        (presets().*(control->action)) ();
+        (presets().*(control->action))();
 }
 
 void Zem_Quorvit_Window::comboBoxChanged (juce::ComboBox* box)
@@ -443,13 +442,13 @@ juce::String Zem_Quorvit_Window::addressForItem (int itemId)
 {
     switch (itemId)
     {
-        case websiteItem:       return "https://sorvelle.audio/";
-        case manualItem:        return "https://sorvelle.audio/manuals/Tessaline-Manual.pdf";
-        case youTubeItem:       return "https://www.youtube.com/@sorvelle";
-        case facebookPageItem:  return "https://www.facebook.com/sorvelle.audio";
+        case websiteItem: return "https://sorvelle.audio/";
+        case manualItem: return "https://sorvelle.audio/manuals/Tessaline-Manual.pdf";
+        case youTubeItem: return "https://www.youtube.com/@sorvelle";
+        case facebookPageItem: return "https://www.facebook.com/sorvelle.audio";
         case facebookGroupItem: return "https://www.facebook.com/groups/sorvelle.users";
-        case userAreaItem:      return "https://sorvelle.audio/account/";
-        default:                return {};
+        case userAreaItem: return "https://sorvelle.audio/account/";
+        default: return {};
     }
 }
 
@@ -462,13 +461,13 @@ void Zem_Quorvit_Window::handleLogoMenuItem (int itemId)
         case youTubeItem:
         case facebookPageItem:
         case facebookGroupItem:
-        case userAreaItem:      openWebPage (addressForItem (itemId)); break;
-        case aboutItem:         showAboutPanel(); break;
-        case settingsItem:      showSettingsWindow(); break;
-        case sizeSmallItem:     setEditorSize (minimumWidth, minimumHeight); break;
-        case sizeDefaultItem:   setEditorSize (defaultWidth, defaultHeight); break;
-        case sizeBigItem:       setEditorSize (maximumWidth, maximumHeight); break;
-        default:                break;
+        case userAreaItem: openWebPage (addressForItem (itemId)); break;
+        case aboutItem: showAboutPanel(); break;
+        case settingsItem: showSettingsWindow(); break;
+        case sizeSmallItem: setEditorSize (minimumWidth, minimumHeight); break;
+        case sizeDefaultItem: setEditorSize (defaultWidth, defaultHeight); break;
+        case sizeBigItem: setEditorSize (maximumWidth, maximumHeight); break;
+        default: break;
     }
 }
 
@@ -529,8 +528,7 @@ void Zem_Quorvit_Window::exchangeLocks()
     for (auto* knob : colorKnobs)
         unlockAll = unlockAll || knob->unlockAllRequest;
 
-    const auto exchange = [this, unlockAll] (auto& list)
-    {
+    const auto exchange = [this, unlockAll] (auto& list) {
         for (int i = list.size(); --i >= 0;)
         {
             auto* control = list.getUnchecked (i);

@@ -85,9 +85,17 @@ public:
     // Logo menu item IDs.
     enum LogoMenuItem
     {
-        websiteItem = 1, manualItem = 2, aboutItem = 4, settingsItem = 5,
-        youTubeItem = 100, facebookPageItem = 101, facebookGroupItem = 102, userAreaItem = 103,
-        sizeSmallItem = 203, sizeDefaultItem = 204, sizeBigItem = 205
+        websiteItem = 1,
+        manualItem = 2,
+        aboutItem = 4,
+        settingsItem = 5,
+        youTubeItem = 100,
+        facebookPageItem = 101,
+        facebookGroupItem = 102,
+        userAreaItem = 103,
+        sizeSmallItem = 203,
+        sizeDefaultItem = 204,
+        sizeBigItem = 205
     };
 
     /** The addresses behind the link items. */

@@ -16,11 +16,10 @@ void NativePresetDialogs::chooseFileToSave (const juce::String& title,
     chooser = std::make_unique<juce::FileChooser> (title, startLocation, filePattern, true);
 
     const auto flags = juce::FileBrowserComponent::saveMode
-                     | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::warnAboutOverwriting;
+                       | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    chooser->launchAsync (flags, [done = std::move (done)] (const juce::FileChooser& finished)
-    {
+    chooser->launchAsync (flags, [done = std::move (done)] (const juce::FileChooser& finished) {
         if (done != nullptr)
             done (finished.getResult());
     });
@@ -41,8 +40,7 @@ void NativePresetDialogs::confirm (const juce::String& title,
                                              title,
                                              message,
                                              placeOver,
-                                             juce::ModalCallbackFunction::create ([done = std::move (done)] (int result)
-                                             {
+                                             juce::ModalCallbackFunction::create ([done = std::move (done)] (int result) {
                                                  if (done != nullptr)
                                                      done (result != 0);
                                              }));

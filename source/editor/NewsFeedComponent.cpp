@@ -48,7 +48,7 @@ void Zem_NewsFeedComponent::notificationIcon::paint (juce::Graphics& g)
     g.fillRoundedRectangle (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f), 4.0f);
 
     const auto textArea = (getWidth() < 7 || getHeight() < 7) ? juce::Rectangle<int>()
-                                                               : juce::Rectangle<int> (3, 3, getWidth() - 6, getHeight() - 6);
+                                                              : juce::Rectangle<int> (3, 3, getWidth() - 6, getHeight() - 6);
     g.setColour (juce::Colours::white);
     g.drawFittedText (juce::String (count), textArea, juce::Justification::centred, 1);
 }
@@ -203,8 +203,7 @@ void Zem_NewsFeedComponent::showNewsMenu()
     auto menu = createNewsMenu();
     menuListedNews = newsHandedOver;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (menuItemHeight),
-                        [safeThis = juce::Component::SafePointer<Zem_NewsFeedComponent> (this)] (int result)
-                        {
+                        [safeThis = juce::Component::SafePointer<Zem_NewsFeedComponent> (this)] (int result) {
                             if (safeThis != nullptr)
                                 safeThis->handleMenuResult (result);
                         });

@@ -99,8 +99,7 @@ const std::vector<Control> table {
 
 const juce::Component* constComponentOf (const Window& window, const Control& control)
 {
-    const auto address = [&window] (auto member) -> const juce::Component*
-    {
+    const auto address = [&window] (auto member) -> const juce::Component* {
         if constexpr (std::is_same_v<decltype (member), std::monostate>)
             return nullptr;
         else

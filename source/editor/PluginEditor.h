@@ -14,7 +14,11 @@ public:
     Zem_ResizableCornerComponent (juce::Component* componentToResize, juce::ComponentBoundsConstrainer*);
     ~Zem_ResizableCornerComponent() override;
 
-    void setDefaultSize (int width, int height) noexcept { defaultWidth = width; defaultHeight = height; }
+    void setDefaultSize (int width, int height) noexcept
+    {
+        defaultWidth = width;
+        defaultHeight = height;
+    }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

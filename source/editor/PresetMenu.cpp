@@ -57,8 +57,7 @@ void Zem_PresetMenu::showPresetText (const juce::String& text)
 
 void Zem_PresetMenu::reportChangeLater()
 {
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<Zem_PresetMenu> (this)]
-    {
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<Zem_PresetMenu> (this)] {
         if (safeThis != nullptr)
             safeThis->library.onPresetChosen();
     });
@@ -104,8 +103,7 @@ void Zem_PresetMenu::showPopup()
                              .withStandardItemHeight (menuItemHeight)
                              .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
 
-    menu.showMenuAsync (options, [safeThis = SafePointer<Zem_PresetMenu> (this)] (int result)
-    {
+    menu.showMenuAsync (options, [safeThis = SafePointer<Zem_PresetMenu> (this)] (int result) {
         if (safeThis == nullptr)
             return;
 

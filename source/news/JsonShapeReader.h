@@ -45,7 +45,14 @@ public:
 
 private:
     /** What may come next inside the innermost open container. */
-    enum class Expect { valueOrClose, value, keyOrClose, colon, commaOrClose };
+    enum class Expect
+    {
+        valueOrClose,
+        value,
+        keyOrClose,
+        colon,
+        commaOrClose
+    };
 
     /** Reads what starts at c, the next character after blanks. */
     bool step (char c) noexcept
@@ -53,9 +60,9 @@ private:
         switch (expect)
         {
             case Expect::valueOrClose: return c == ']' ? close() : readValue (c);
-            case Expect::value:        return readValue (c);
-            case Expect::keyOrClose:   return c == '}' ? close() : readKey (c);
-            case Expect::colon:        return readColon (c);
+            case Expect::value: return readValue (c);
+            case Expect::keyOrClose: return c == '}' ? close() : readKey (c);
+            case Expect::colon: return readColon (c);
             case Expect::commaOrClose: return readCommaOrClose (c);
         }
         return false;
@@ -217,11 +224,11 @@ private:
     {
         switch (*p++)
         {
-            case '"':  return readString ('"');
+            case '"': return readString ('"');
             case '\'': return readString ('\'');
-            case 't':  return readLiteral ("rue");
-            case 'f':  return readLiteral ("alse");
-            case 'n':  return readLiteral ("ull");
+            case 't': return readLiteral ("rue");
+            case 'f': return readLiteral ("alse");
+            case 'n': return readLiteral ("ull");
             case '-':
                 skipBlanks();
                 return p != end && isDigit (*p) && readNumber();
@@ -233,7 +240,7 @@ private:
 
     const char* p;
     const char* const end;
-    char open[(std::size_t) maxNesting] {};   // the open containers' brackets, outermost first
+    char open[(std::size_t) maxNesting] {}; // the open containers' brackets, outermost first
     int depth = 0;
     Expect expect = Expect::value;
 };

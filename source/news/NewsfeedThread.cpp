@@ -254,23 +254,23 @@ struct ListDeleter
 bool configureRequest (CURL* handle, CURLU* url, bool isHttps, curl_slist* headers, Transfer* transfer)
 {
     bool configured = curl_easy_setopt (handle, CURLOPT_CURLU, url) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, isHttps ? "https" : "http") == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_HTTPGET, 1L) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) requestTimeoutMs) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxAnswerBytes) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeAnswer) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_WRITEDATA, transfer) == CURLE_OK
-                   && curl_easy_setopt (handle, CURLOPT_USERAGENT, "Tessaline/" JucePlugin_VersionString) == CURLE_OK;
+                      && curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, isHttps ? "https" : "http") == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_HTTPGET, 1L) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) requestTimeoutMs) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxAnswerBytes) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, writeAnswer) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_WRITEDATA, transfer) == CURLE_OK
+                      && curl_easy_setopt (handle, CURLOPT_USERAGENT, "Tessaline/" JucePlugin_VersionString) == CURLE_OK;
 
-   #if LIBCURL_VERSION_NUM >= 0x075700
+#if LIBCURL_VERSION_NUM >= 0x075700
     // A cancelled request must not wait for a name lookup still running in
     // curl's resolver thread.
     configured = configured && curl_easy_setopt (handle, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
-   #endif
+#endif
 
     // A loopback address never goes through a proxy from the environment.
     if (configured && ! isHttps)

@@ -103,8 +103,8 @@ private:
     // reports one. The fallback tempo applies otherwise.
     static constexpr int signatureNumerator = 4, signatureDenominator = 4;
     std::atomic<float> fallbackTempo { 120.0f };
-    float appliedTempo = 120.0f;   // audio thread: tempo of the last full control update
-    float lastTempo = 120.0f;      // audio thread: the tempo the last block ran at
+    float appliedTempo = 120.0f; // audio thread: tempo of the last full control update
+    float lastTempo = 120.0f;    // audio thread: the tempo the last block ran at
 
     JUCE_DECLARE_NON_COPYABLE (EngineControl)
 };

@@ -81,12 +81,12 @@ juce::String Zem_NewFloatParameter::getText (float v, int) const
 
     switch (spec.textForm)
     {
-        case TextForm::switchWords:   return isSwitchOn (v) ? spec.words.on : spec.words.off;
-        case TextForm::chorusRate:    return status.syncActive.load() ? syncDivisionName (status.chorusDivisionIndex.load()) : defaultText();
-        case TextForm::vibratoRate:   return status.syncActive.load() ? syncDivisionName (status.vibratoDivisionIndex.load()) : defaultText();
-        case TextForm::wholeNumber:   return wholeNumberText (plain, unit);
-        case TextForm::circuitName:   return juce::String (status.circuitName.load (std::memory_order_acquire));
-        case TextForm::oneDecimal:    break;
+        case TextForm::switchWords: return isSwitchOn (v) ? spec.words.on : spec.words.off;
+        case TextForm::chorusRate: return status.syncActive.load() ? syncDivisionName (status.chorusDivisionIndex.load()) : defaultText();
+        case TextForm::vibratoRate: return status.syncActive.load() ? syncDivisionName (status.vibratoDivisionIndex.load()) : defaultText();
+        case TextForm::wholeNumber: return wholeNumberText (plain, unit);
+        case TextForm::circuitName: return juce::String (status.circuitName.load (std::memory_order_acquire));
+        case TextForm::oneDecimal: break;
     }
 
     return defaultText();

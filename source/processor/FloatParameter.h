@@ -57,8 +57,8 @@ private:
     const tessaline::ParameterIndex index;
     const bool isHostedAsAax;
     const juce::NormalisableRange<float> range;
-    const float defaultValue;   // plain
-    std::atomic<float> value;   // normalised
+    const float defaultValue; // plain
+    std::atomic<float> value; // normalised
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zem_NewFloatParameter)
 };

@@ -46,26 +46,26 @@ struct SwitchWords
 /** Which text form a parameter's getText produces. */
 enum class TextForm
 {
-    switchWords,    // the row's words: on above the threshold, else off
-    chorusRate,     // number, or the chorus sync division while synced
-    vibratoRate,    // number, or the vibrato sync division while synced
-    wholeNumber,    // rounded (ties to even), label without a space
-    circuitName,    // the processor's current circuit name
-    oneDecimal      // one decimal, a space, the label
+    switchWords, // the row's words: on above the threshold, else off
+    chorusRate,  // number, or the chorus sync division while synced
+    vibratoRate, // number, or the vibrato sync division while synced
+    wholeNumber, // rounded (ties to even), label without a space
+    circuitName, // the processor's current circuit name
+    oneDecimal   // one decimal, a space, the label
 };
 
 struct ParameterSpec
 {
     const char* id;
-    const char* name;       // also the state-document key once spaces are removed
+    const char* name; // also the state-document key once spaces are removed
     float start;
     float end;
     float defaultPlain;
     const char* label;
-    bool isSwitch;          // two steps, discrete
+    bool isSwitch; // two steps, discrete
     bool isRandomisable;
     TextForm textForm;
-    SwitchWords words;      // switchWords only
+    SwitchWords words; // switchWords only
 };
 
 /** The parameter set, in host order. Names and IDs are stored in hosts' projects

@@ -71,7 +71,7 @@ public:
 
     //==============================================================================
     // The owned parts. Parameters in host order; values any thread.
-    using juce::AudioProcessor::getParameter;   // keeps the framework's overload visible
+    using juce::AudioProcessor::getParameter; // keeps the framework's overload visible
     Zem_NewFloatParameter& getParameter (tessaline::ParameterIndex index) noexcept { return *parameters[(size_t) index]; }
     const Zem_NewFloatParameter& getParameter (tessaline::ParameterIndex index) const noexcept { return *parameters[(size_t) index]; }
 

@@ -82,16 +82,13 @@ void PluginSettings::loadSettings (int attempt)
 void PluginSettings::readFrom (const juce::XmlElement& root)
 {
     // A present attribute is used even when empty; a missing one takes the default.
-    const auto text = [&root] (const char* key, const juce::String& fallback)
-    {
+    const auto text = [&root] (const char* key, const juce::String& fallback) {
         return root.hasAttribute (key) ? root.getStringAttribute (key) : fallback;
     };
-    const auto integer = [&root] (const char* key, int fallback)
-    {
+    const auto integer = [&root] (const char* key, int fallback) {
         return root.hasAttribute (key) ? parseStoredInteger (root.getStringAttribute (key)) : fallback;
     };
-    const auto boolean = [&root] (const char* key)
-    {
+    const auto boolean = [&root] (const char* key) {
         return root.hasAttribute (key) && parseStoredBoolean (root.getStringAttribute (key));
     };
 

@@ -120,8 +120,7 @@ void PresetLibrary::savePresetAs()
         startLocation = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
     juce::WeakReference<PresetLibrary> weakThis (this);
-    dialogs.chooseFileToSave (saveDialogTitle, startLocation, presetFilePattern, [weakThis] (const juce::File& chosen)
-    {
+    dialogs.chooseFileToSave (saveDialogTitle, startLocation, presetFilePattern, [weakThis] (const juce::File& chosen) {
         auto* self = weakThis.get();
         if (self == nullptr || chosen == juce::File())
             return;
@@ -144,8 +143,7 @@ void PresetLibrary::savePresetAs()
 
         self->dialogs.confirm (saveDialogTitle,
                                "\"" + withExtension.getFileName() + "\" already exists. Do you want to replace it?",
-                               [weakThis, withExtension] (bool confirmed)
-                               {
+                               [weakThis, withExtension] (bool confirmed) {
                                    if (auto* library = weakThis.get())
                                        if (confirmed)
                                            library->writePresetTo (withExtension);
@@ -204,8 +202,7 @@ void PresetLibrary::deleteCurrentPreset()
     const auto message = "Do you want to permanently delete " + file.getFileNameWithoutExtension() + "?";
 
     juce::WeakReference<PresetLibrary> weakThis (this);
-    dialogs.confirm (deleteDialogTitle, message, [weakThis, file, index] (bool confirmed)
-    {
+    dialogs.confirm (deleteDialogTitle, message, [weakThis, file, index] (bool confirmed) {
         auto* self = weakThis.get();
         if (self == nullptr || ! confirmed)
             return;
@@ -228,8 +225,7 @@ void PresetLibrary::resetPreset()
                                         : "Do you want to discard your changes and reload \"" + name + "\"?";
 
     juce::WeakReference<PresetLibrary> weakThis (this);
-    dialogs.confirm (resetDialogTitle, message, [weakThis] (bool confirmed)
-    {
+    dialogs.confirm (resetDialogTitle, message, [weakThis] (bool confirmed) {
         auto* self = weakThis.get();
         if (self == nullptr || ! confirmed)
             return;

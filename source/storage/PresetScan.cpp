@@ -72,8 +72,7 @@ struct TreeWalker
             children.push_back (entry.getFile());
         }
 
-        std::stable_sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
-        {
+        std::stable_sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b) {
             return a.getFullPathName().compareNatural (b.getFullPathName(), false) < 0;
         });
         return children;
@@ -142,8 +141,7 @@ std::vector<juce::File> naturallySortedChildren (const juce::File& folder, int w
 {
     auto children = folder.findChildFiles (whatToLookFor, false, wildcard);
     std::vector<juce::File> sorted (children.begin(), children.end());
-    std::stable_sort (sorted.begin(), sorted.end(), [] (const juce::File& a, const juce::File& b)
-    {
+    std::stable_sort (sorted.begin(), sorted.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareNatural (b.getFullPathName(), false) < 0;
     });
     return sorted;

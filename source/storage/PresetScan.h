@@ -10,11 +10,11 @@ namespace tessaline
 /** One entry of the preset menu: a sub-folder (a sub-menu) or a preset file. */
 struct PresetMenuEntry
 {
-    juce::String name;                      // sub-menu title, or the preset's display name
+    juce::String name; // sub-menu title, or the preset's display name
     bool isFolder = false;
-    int itemId = 0;                         // presets: 1, 2, 3 ... across the whole tree
-    bool ticked = false;                    // the preset at the selected index
-    std::vector<PresetMenuEntry> children;  // folders only
+    int itemId = 0;                        // presets: 1, 2, 3 ... across the whole tree
+    bool ticked = false;                   // the preset at the selected index
+    std::vector<PresetMenuEntry> children; // folders only
 };
 
 /** One walk over a preset tree: the menu and, in menu order, the presets' display

@@ -44,8 +44,28 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void operator delete (void* p) noexcept { std::free (p); }
@@ -60,7 +80,10 @@ void operator delete[] (void*, std::size_t) noexcept;
 void operator delete (void*, std::size_t, std::align_val_t) noexcept;
 void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
 #endif
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
@@ -122,12 +145,11 @@ long countAudioThreadAllocations (double sampleRate, bool mono, int blockSize)
                 processor.getParameter (POWER).setValue (processor.getParameter (POWER).getValue() > 0.5f ? 0.0f : 1.0f);
             playHead.bpm = 80.0 + (block % 7) * 10.0;
 
-            const int n = block % 5 == 4 ? blockSize / 3 : blockSize;   // shorter blocks too
+            const int n = block % 5 == 4 ? blockSize / 3 : blockSize; // shorter blocks too
             buffer.setSize (channels, n, false, false, true);
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < n; ++i)
-                    buffer.setSample (c, i, (block % 11 == 3 && i == 5) ? std::numeric_limits<float>::quiet_NaN()
-                                                                         : random.nextFloat() - 0.5f);
+                    buffer.setSample (c, i, (block % 11 == 3 && i == 5) ? std::numeric_limits<float>::quiet_NaN() : random.nextFloat() - 0.5f);
             processor.processBlock (buffer, midi);
         }
         counting.store (false);

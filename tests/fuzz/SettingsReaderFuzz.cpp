@@ -20,9 +20,9 @@ namespace
 bool sameFields (const PluginSettings& a, const PluginSettings& b)
 {
     return a.presetsPath == b.presetsPath && a.samplesPath == b.samplesPath && a.settingsPath == b.settingsPath
-        && a.irFilesPath == b.irFilesPath && a.savedWidth == b.savedWidth && a.savedHeight == b.savedHeight
-        && a.newsfeedDisabled == b.newsfeedDisabled && a.guiSizeSaved == b.guiSizeSaved
-        && a.usingLegacyParameters == b.usingLegacyParameters && a.userPresetFolder == b.userPresetFolder;
+           && a.irFilesPath == b.irFilesPath && a.savedWidth == b.savedWidth && a.savedHeight == b.savedHeight
+           && a.newsfeedDisabled == b.newsfeedDisabled && a.guiSizeSaved == b.guiSizeSaved
+           && a.usingLegacyParameters == b.usingLegacyParameters && a.userPresetFolder == b.userPresetFolder;
 }
 } // namespace
 

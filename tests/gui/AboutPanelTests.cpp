@@ -8,7 +8,6 @@
 
 #include <regex>
 
-
 using guitest::pumpUntil;
 
 namespace
@@ -61,7 +60,13 @@ TEST (AboutPanel, LabelsAreNamedPlacedAndFilled)
     Zem_AboutGUI gui;
     gui.setSize (570, 680);
 
-    const struct { juce::Label* label; const char* name; juce::Rectangle<int> bounds; juce::Justification justification; } labels[] = {
+    const struct
+    {
+        juce::Label* label;
+        const char* name;
+        juce::Rectangle<int> bounds;
+        juce::Justification justification;
+    } labels[] = {
         { &gui.title, "about_title", { 0, 100, 570, 30 }, juce::Justification::centred },
         { &gui.versionLabel, "about_versionLabel", { 0, 136, 570, 60 }, juce::Justification::centred },
         { &gui.contentBox, "about_contentBox", { 10, 200, 560, 320 }, juce::Justification::centredLeft },
@@ -136,7 +141,7 @@ TEST (AboutPanel, TextsStayLegibleOnTheSmallestEditor)
     for (auto* label : { &gui.title, &gui.versionLabel, &gui.contentBox, &gui.footerLabel })
     {
         const auto onScreen = label->getLookAndFeel().getLabelFont (*label).getHeight()
-                            * juce::Component::getApproximateScaleFactorForComponent (label);
+                              * juce::Component::getApproximateScaleFactorForComponent (label);
         EXPECT_GE (onScreen, 9.0f) << label->getName();
     }
 

@@ -140,8 +140,10 @@ TEST (Knobs, DoubleClickReturnsToTheDefault)
     auto& panel = fixture.panel();
 
     const std::pair<juce::Slider*, ParameterIndex> knobs[] = {
-        { &panel.inputLevelKnob, INLEV }, { &panel.chorusIntensityKnob, CHINT },
-        { &panel.outKnob, OGAIN }, { &panel.mixKnob, MIX },
+        { &panel.inputLevelKnob, INLEV },
+        { &panel.chorusIntensityKnob, CHINT },
+        { &panel.outKnob, OGAIN },
+        { &panel.mixKnob, MIX },
     };
 
     for (const auto& [knob, index] : knobs)
@@ -170,8 +172,7 @@ TEST (Knobs, FilmStripLockMenuOpensInsideThePanel)
     panel.refreshFromProcessor();
     const auto before = knob.getValue();
 
-    const auto chooseFromLockMenu = [&panel] (FilmStripKnob& target, juce::ModifierKeys mods, int item)
-    {
+    const auto chooseFromLockMenu = [&panel] (FilmStripKnob& target, juce::ModifierKeys mods, int item) {
         target.mouseDown (mouseEvent (target, mods));
         auto* menu = openMenuIn (panel);
         if (menu == nullptr)
@@ -246,7 +247,8 @@ TEST (Buttons, FootswitchesFlipTheirParameterWithoutToggling)
     auto& panel = fixture.panel();
 
     const std::pair<Zem_ImageButton*, ParameterIndex> footswitches[] = {
-        { &panel.modeFootswitch, FXMODE }, { &panel.chorusVibFootswitch, CHVIB }
+        { &panel.modeFootswitch, FXMODE },
+        { &panel.chorusVibFootswitch, CHVIB }
     };
 
     for (const auto& [footswitch, index] : footswitches)
@@ -271,8 +273,11 @@ TEST (Buttons, SwitchesFlipTheirParameter)
     auto& panel = fixture.panel();
 
     const std::pair<juce::Button*, ParameterIndex> switches[] = {
-        { &panel.powerSwitch, POWER }, { &panel.impedanceSwitch, INSW }, { &panel.hqButton, HQ },
-        { &panel.syncButton, SYNC }, { &panel.stereoButton, STEREO },
+        { &panel.powerSwitch, POWER },
+        { &panel.impedanceSwitch, INSW },
+        { &panel.hqButton, HQ },
+        { &panel.syncButton, SYNC },
+        { &panel.stereoButton, STEREO },
     };
 
     for (const auto& [button, index] : switches)
@@ -294,7 +299,10 @@ TEST (Buttons, VintageModeButtonsSetTheirPlainValue)
     auto& panel = fixture.panel();
 
     const std::pair<Zem_TextButton*, float> buttons[] = {
-        { &panel.cleanButton, 0.0f }, { &panel.mildButton, 1.0f }, { &panel.vintageButton, 2.0f }, { &panel.cleanButton, 0.0f }
+        { &panel.cleanButton, 0.0f },
+        { &panel.mildButton, 1.0f },
+        { &panel.vintageButton, 2.0f },
+        { &panel.cleanButton, 0.0f }
     };
 
     for (const auto& [button, plain] : buttons)

@@ -69,8 +69,7 @@ TEST (EditorShell, CornerDragStaysWithinLimitsAtSevenToSix)
 {
     EditorFixture fixture;
 
-    const std::pair<float, float> drags[] = { { 5000.0f, 5000.0f }, { -5000.0f, -5000.0f }, { 120.0f, 0.0f },
-                                              { 0.0f, 150.0f }, { -90.0f, 30.0f }, { 300.0f, 300.0f } };
+    const std::pair<float, float> drags[] = { { 5000.0f, 5000.0f }, { -5000.0f, -5000.0f }, { 120.0f, 0.0f }, { 0.0f, 150.0f }, { -90.0f, 30.0f }, { 300.0f, 300.0f } };
 
     for (const auto& [dx, dy] : drags)
     {

@@ -132,7 +132,8 @@ TEST (PanelLayout, EachParameterIsWrittenByExactlyOneControl)
     for (int i = 0; i < numParameters; ++i)
     {
         SCOPED_TRACE (fixture.parameter ((ParameterIndex) i).paramID);
-        EXPECT_EQ (writers[i], i == MODS ? 0 : i == VINT ? 3 : 1);
+        EXPECT_EQ (writers[i], i == MODS ? 0 : i == VINT ? 3
+                                                         : 1);
     }
     EXPECT_EQ (vintageValues, (std::set<int> { 0, 1, 2 }));
 }
@@ -145,9 +146,12 @@ TEST (PanelLayout, FixedPointsOfThePanelDescriptionAtTwoEditorSizes)
     // Base units, one from each kind of placement: chained along the preset bar (both
     // ends), sized by its art, and placed from the bottom row's mode buttons.
     const std::pair<juce::Component*, juce::Rectangle<float>> points[] = {
-        { &panel.hqButton, { 259, 4, 54, 54 } },      { &panel.delButton, { 1033, 6, 54, 54 } },
-        { &panel.chorusLed, { 498, 228, 29, 28 } },   { &panel.powerSwitch, { 1204, 268, 52, 170 } },
-        { &panel.syncButton, { 431, 1133, 34, 34 } }, { &panel.spreadKnob, { 1247, 1133, 34, 34 } },
+        { &panel.hqButton, { 259, 4, 54, 54 } },
+        { &panel.delButton, { 1033, 6, 54, 54 } },
+        { &panel.chorusLed, { 498, 228, 29, 28 } },
+        { &panel.powerSwitch, { 1204, 268, 52, 170 } },
+        { &panel.syncButton, { 431, 1133, 34, 34 } },
+        { &panel.spreadKnob, { 1247, 1133, 34, 34 } },
     };
 
     for (const auto size : { juce::Point<int> (700, 600), juce::Point<int> (1050, 900) })
@@ -188,9 +192,14 @@ TEST (PanelLayout, KnobsAndParametersAreBoundInHostOrder)
     using namespace tessaline;
 
     const std::pair<Zem_LockableControl*, ParameterIndex> bindings[] = {
-        { &panel.inputLevelKnob, INLEV }, { &panel.chorusIntensityKnob, CHINT }, { &panel.vibDepthKnob, VIBDEP },
-        { &panel.vibRateKnob, VIBRATE }, { &panel.inKnob, IGAIN }, { &panel.outKnob, OGAIN },
-        { &panel.mixKnob, MIX }, { &panel.spreadKnob, SPREAD },
+        { &panel.inputLevelKnob, INLEV },
+        { &panel.chorusIntensityKnob, CHINT },
+        { &panel.vibDepthKnob, VIBDEP },
+        { &panel.vibRateKnob, VIBRATE },
+        { &panel.inKnob, IGAIN },
+        { &panel.outKnob, OGAIN },
+        { &panel.mixKnob, MIX },
+        { &panel.spreadKnob, SPREAD },
     };
     for (const auto& [control, index] : bindings)
         EXPECT_EQ (control->parameterIndex, (int) index);
@@ -220,10 +229,14 @@ void expectFont (const juce::Font& font, const char* style, float height)
 TEST (PanelFonts, LabelFontsFollowTheComponentName)
 {
     const ExpectedFont table[] = {
-        { "presetMenu", "Regular", 28.0f },       { "pluginVersion", "Regular", 18.0f },
-        { "about_title", "Bold", 24.0f },         { "about_contentBox", "Regular", 20.0f },
-        { "about_versionLabel", "Regular", 20.0f }, { "about_footerLabel", "Regular", 20.0f },
-        { "anything else", "Bold", 24.0f },       { "", "Bold", 24.0f },
+        { "presetMenu", "Regular", 28.0f },
+        { "pluginVersion", "Regular", 18.0f },
+        { "about_title", "Bold", 24.0f },
+        { "about_contentBox", "Regular", 20.0f },
+        { "about_versionLabel", "Regular", 20.0f },
+        { "about_footerLabel", "Regular", 20.0f },
+        { "anything else", "Bold", 24.0f },
+        { "", "Bold", 24.0f },
     };
 
     for (const auto& entry : table)
@@ -280,9 +293,12 @@ TEST (PanelFonts, TopBarButtonsUseTheIconFontAtTheirSizes)
     };
 
     const Icon icons[] = {
-        { panel.prevButton, 0xF0D9, 36.0f, "Previous Preset" }, { panel.nextButton, 0xF0DA, 36.0f, "Next Preset" },
-        { panel.saveButton, 0xF0C7, 28.0f, "Save Preset" },     { panel.delButton, 0xF00D, 28.0f, "Delete Preset" },
-        { panel.resetButton, 0xF01E, 24.0f, "Reset Preset" },   { panel.randButton, 0xF074, 24.0f, "Randomize" },
+        { panel.prevButton, 0xF0D9, 36.0f, "Previous Preset" },
+        { panel.nextButton, 0xF0DA, 36.0f, "Next Preset" },
+        { panel.saveButton, 0xF0C7, 28.0f, "Save Preset" },
+        { panel.delButton, 0xF00D, 28.0f, "Delete Preset" },
+        { panel.resetButton, 0xF01E, 24.0f, "Reset Preset" },
+        { panel.randButton, 0xF074, 24.0f, "Randomize" },
     };
 
     for (const auto& icon : icons)
@@ -300,4 +316,3 @@ TEST (PanelFonts, TopBarButtonsUseTheIconFontAtTheirSizes)
     EXPECT_EQ (panel.hqButton.helpText, "Oversampling");
     EXPECT_EQ (panel.versionLabel.getText(), "v1.1.1");
 }
-

@@ -55,22 +55,23 @@ protected:
         const auto script = bin().getChildFile ("xdg-open");
         ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\n"
                                              "PATH=/usr/bin:/bin\n"
-                                             "out='" + out().getFullPathName() + "'\n"
-                                             "d=\"$out/.call.$$\"\n"
-                                             "mkdir \"$d\" || exit 1\n"
-                                             "printf '%s' \"$#\" > \"$d/argc\"\n"
-                                             "i=0\n"
-                                             "for a in \"$@\"; do\n"
-                                             "    i=$((i + 1))\n"
-                                             "    printf '%s' \"$a\" > \"$d/arg$i\"\n"
-                                             "done\n"
-                                             "mv \"$d\" \"$out/call.$$\"\n"
-                                             "n=0\n"
-                                             "while [ ! -e \"$out/release\" ] && [ \"$n\" -lt 300 ]; do\n"
-                                             "    sleep 0.1\n"
-                                             "    n=$((n + 1))\n"
-                                             "done\n"
-                                             ": > \"$out/finished.$$\"\n",
+                                             "out='"
+                                                 + out().getFullPathName() + "'\n"
+                                                                             "d=\"$out/.call.$$\"\n"
+                                                                             "mkdir \"$d\" || exit 1\n"
+                                                                             "printf '%s' \"$#\" > \"$d/argc\"\n"
+                                                                             "i=0\n"
+                                                                             "for a in \"$@\"; do\n"
+                                                                             "    i=$((i + 1))\n"
+                                                                             "    printf '%s' \"$a\" > \"$d/arg$i\"\n"
+                                                                             "done\n"
+                                                                             "mv \"$d\" \"$out/call.$$\"\n"
+                                                                             "n=0\n"
+                                                                             "while [ ! -e \"$out/release\" ] && [ \"$n\" -lt 300 ]; do\n"
+                                                                             "    sleep 0.1\n"
+                                                                             "    n=$((n + 1))\n"
+                                                                             "done\n"
+                                                                             ": > \"$out/finished.$$\"\n",
                                              false, false, "\n"));
         ASSERT_TRUE (script.setExecutePermission (true));
 
@@ -140,7 +141,10 @@ TEST_F (StandInOpener, HostileAddressesArriveAsOneInertArgument)
     release();
     const auto m = [this] (const char* name) { return marker (name).getFullPathName(); };
 
-    const struct { juce::String address, expected; } cases[] = {
+    const struct
+    {
+        juce::String address, expected;
+    } cases[] = {
         { "https://example.org/$(touch$IFS~/pwned)", "https://example.org/%24(touch%24IFS~/pwned)" },
         { "https://example.org/`touch " + m ("m1") + "`", "https://example.org/%60touch%20" + m ("m1") + "%60" },
         { "https://example.org/\"; touch " + m ("m2") + "; \"", "https://example.org/%22;%20touch%20" + m ("m2") + ";%20%22" },
@@ -228,8 +232,8 @@ TEST_F (StandInOpener, ReturnsWhileTheOpenerStillRunsAndLeavesNoChild)
     const auto stat = juce::File ("/proc/" + juce::String (calls[0].pid) + "/stat").loadFileAsString();
     const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
     ASSERT_GE (fields.size(), 5) << stat;
-    EXPECT_NE (fields[1].getIntValue(), (int) ::getpid());  // parent
-    EXPECT_EQ (fields[3].getIntValue(), calls[0].pid);      // session leader
+    EXPECT_NE (fields[1].getIntValue(), (int) ::getpid()); // parent
+    EXPECT_EQ (fields[3].getIntValue(), calls[0].pid);     // session leader
 
     release();
     EXPECT_TRUE (waitForFinished (1));

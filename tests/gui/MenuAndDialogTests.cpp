@@ -161,8 +161,7 @@ TEST (Dialogs, ConfirmationBoxesDoNotShrinkWithTheEditor)
         juce::Rectangle<int> size;
     };
 
-    const auto askAt = [] (int width, int height, bool reset)
-    {
+    const auto askAt = [] (int width, int height, bool reset) {
         QuorvitAudioProcessor processor;
         processor.getSession().setEditorSize (width, height);
         QuorvitAudioProcessorEditor editor (processor);

@@ -112,8 +112,8 @@ protected:
         std::string json = "[";
         for (const auto& [id, tags] : items)
             json += (json.size() > 1 ? "," : "") + std::string (R"({"id":)") + std::to_string (id)
-                  + R"(,"title":"Item )" + std::to_string (id) + R"(","url":"https://sorvelle.invalid/)" + std::to_string (id)
-                  + R"(","tags":")" + tags + "\"}";
+                    + R"(,"title":"Item )" + std::to_string (id) + R"(","url":"https://sorvelle.invalid/)" + std::to_string (id)
+                    + R"(","tags":")" + tags + "\"}";
         return json + "]";
     }
 
@@ -136,8 +136,8 @@ TEST (NewsBadge, DrawsNothingAtZeroAndARedBoxWithTheCountAbove)
     badge.count = 12;
     const auto twelve = badge.createComponentSnapshot (badge.getLocalBounds(), true, 1.0f);
     const juce::Colour red (0xFFB22C2C);
-    EXPECT_EQ (twelve.getPixelAt (0, 0).getAlpha(), 0);       // outside the rounded box
-    EXPECT_EQ (twelve.getPixelAt (3, 12), red);               // inside it, left of the text
+    EXPECT_EQ (twelve.getPixelAt (0, 0).getAlpha(), 0); // outside the rounded box
+    EXPECT_EQ (twelve.getPixelAt (3, 12), red);         // inside it, left of the text
     EXPECT_EQ (twelve.getPixelAt (22, 12), red);
     EXPECT_GT (countPixels (twelve, [] (juce::Colour c) { return c.getRed() > 230 && c.getGreen() > 230 && c.getBlue() > 230; }), 10);
 }
@@ -165,12 +165,19 @@ TEST_F (NewsBellTest, MenuMarksItemsByOwnerAndReadState)
            "<NEWS_ITEM newsID=\"8\" newsRead=\"1\" isForThisPlugin=\"0\"/>"
            "<NEWS_ITEM newsID=\"9\" newsRead=\"0\" isForThisPlugin=\"0\"/></NEWSFEED>");
 
-    struct Expected { int id; const char* text; bool grey; int iconSize; juce::uint32 iconColour; };
+    struct Expected
+    {
+        int id;
+        const char* text;
+        bool grey;
+        int iconSize;
+        juce::uint32 iconColour;
+    };
     const Expected expected[] = {
-        { 1, "Item 7", false, 15, 0xFFC8C842 },  // this plug-in's item, read: still a star
-        { 2, "Item 8", true, 0, 0 },             // read general news: grey, no icon
-        { 3, "Item 9", false, 8, 0xFF42A2C8 },   // unread general news: blue dot
-        { 4, "Item 10", false, 8, 0xFF42A2C8 },  // not in the cache: blue dot
+        { 1, "Item 7", false, 15, 0xFFC8C842 }, // this plug-in's item, read: still a star
+        { 2, "Item 8", true, 0, 0 },            // read general news: grey, no icon
+        { 3, "Item 9", false, 8, 0xFF42A2C8 },  // unread general news: blue dot
+        { 4, "Item 10", false, 8, 0xFF42A2C8 }, // not in the cache: blue dot
     };
 
     auto menu = bell->createNewsMenu();
@@ -343,8 +350,7 @@ TEST_F (NewsBellTest, ReplacedMiddleItemIsUnreadUntilTheMenuIsSeen)
            "<NEWS_ITEM newsID=\"9\" newsRead=\"1\" isForThisPlugin=\"0\"/></NEWSFEED>");
     EXPECT_EQ (bell->getBadge().count, 1);
 
-    const auto colours = [this]
-    {
+    const auto colours = [this] {
         juce::Array<juce::Colour> result;
         auto menu = bell->createNewsMenu();
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)

@@ -29,8 +29,9 @@ protected:
     {
         storagetest::writeFile (storagetest::settingsFile(),
                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SORPLG_1666470705_Plugin_Settings pluginName=\"Tessaline\" "
-                                "settingsVersion=\"3\" newsfeedDisabled=\"" + juce::String (disabled ? 1 : 0) + "\" newsfeedAddress=\""
-                                + juce::String (server.getAddress()) + "\" newsfeedPath=\"feed\"/>\n");
+                                "settingsVersion=\"3\" newsfeedDisabled=\""
+                                    + juce::String (disabled ? 1 : 0) + "\" newsfeedAddress=\""
+                                    + juce::String (server.getAddress()) + "\" newsfeedPath=\"feed\"/>\n");
     }
 
     LocalHttpServer server;

@@ -100,7 +100,10 @@ TEST_F (PresetBar, PreviousAndNextStepThroughThePresetsAndLoadThem)
     openPanel();
 
     const std::pair<Zem_TextButton*, const char*> steps[] = {
-        { &panel->nextButton, "Mine" }, { &panel->nextButton, "00 - INIT" }, { &panel->prevButton, "Mine" }, { &panel->prevButton, "Lush" }
+        { &panel->nextButton, "Mine" },
+        { &panel->nextButton, "00 - INIT" },
+        { &panel->prevButton, "Mine" },
+        { &panel->prevButton, "Lush" }
     };
     const std::map<juce::String, float> mixOf { { "00 - INIT", 1.0f }, { "Lush", 0.5f }, { "Mine", 0.25f } };
 
@@ -126,7 +129,7 @@ TEST_F (PresetBar, NextLoadsANeighbourOfTheSameName)
     ASSERT_EQ (boxText(), "Lush");
     ASSERT_FLOAT_EQ (processor->getParameter (MIX).getValue(), 0.5f);
 
-    click (panel->nextButton);   // Factory/00 - INIT, Factory/Lush, User/Lush, User/Mine
+    click (panel->nextButton); // Factory/00 - INIT, Factory/Lush, User/Lush, User/Mine
     pumpPending();
     EXPECT_EQ (boxText(), "Lush");
     EXPECT_FLOAT_EQ (processor->getParameter (MIX).getValue(), 0.75f);

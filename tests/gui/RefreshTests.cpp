@@ -72,8 +72,7 @@ TEST (PanelRefresh, SwitchThresholds)
     };
 
     // HQ counts as on from 0.5 exactly; every other switch only above 0.5.
-    const Case cases[] = { { 0.5f, 0.5f, true, false }, { 0.49f, 0.51f, false, true },
-                           { 1.0f, 1.0f, true, true }, { 0.0f, 0.0f, false, false } };
+    const Case cases[] = { { 0.5f, 0.5f, true, false }, { 0.49f, 0.51f, false, true }, { 1.0f, 1.0f, true, true }, { 0.0f, 0.0f, false, false } };
 
     for (const auto& c : cases)
     {
@@ -150,8 +149,13 @@ TEST (PanelRefresh, HostAutomationMovesControlsWithoutEchoingBack)
     auto& panel = fixture.panel();
 
     const std::pair<ParameterIndex, juce::Slider*> controls[] = {
-        { INLEV, &panel.inputLevelKnob }, { CHINT, &panel.chorusIntensityKnob }, { VIBDEP, &panel.vibDepthKnob },
-        { VIBRATE, &panel.vibRateKnob }, { IGAIN, &panel.inKnob }, { OGAIN, &panel.outKnob }, { MIX, &panel.mixKnob },
+        { INLEV, &panel.inputLevelKnob },
+        { CHINT, &panel.chorusIntensityKnob },
+        { VIBDEP, &panel.vibDepthKnob },
+        { VIBRATE, &panel.vibRateKnob },
+        { IGAIN, &panel.inKnob },
+        { OGAIN, &panel.outKnob },
+        { MIX, &panel.mixKnob },
     };
 
     for (const auto& [index, slider] : controls)

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 using guitest::pumpPending;
 using guitest::pumpUntil;
 
@@ -64,7 +63,13 @@ TEST_F (SettingsPanelTest, RowsAndSwitchesShowTheSettings)
     EXPECT_EQ (gui.noteLabel.getText(), "(Please restart the plugin after saving)");
     EXPECT_EQ (gui.noteLabel.getBounds(), juce::Rectangle<int> (0, 25, 400, 15));
 
-    const struct { pathSetting* row; const char* caption; juce::String value; int y; } rows[] = {
+    const struct
+    {
+        pathSetting* row;
+        const char* caption;
+        juce::String value;
+        int y;
+    } rows[] = {
         { &gui.settingsRow, "Settings:", settings.settingsPath, 50 },
         { &gui.presetsRow, "Presets:", settings.presetsPath, 80 },
         { &gui.samplesRow, "Samples:", "/data/samples/", 140 },
@@ -83,7 +88,13 @@ TEST_F (SettingsPanelTest, RowsAndSwitchesShowTheSettings)
         EXPECT_EQ (r.row->browseButton.getBounds(), juce::Rectangle<int> (336, 3, 31, 24));
     }
 
-    const struct { juce::ToggleButton* toggle; const char* text; bool state; juce::Rectangle<int> bounds; } toggles[] = {
+    const struct
+    {
+        juce::ToggleButton* toggle;
+        const char* text;
+        bool state;
+        juce::Rectangle<int> bounds;
+    } toggles[] = {
         { &gui.legacyToggle, "Use Legacy Parameters", true, { 10, 204, 200, 20 } },
         { &gui.newsfeedToggle, "Disable Newsfeed", false, { 10, 230, 180, 20 } },
         { &gui.guiSizeToggle, "Save GUI Size", true, { 200, 230, 150, 20 } },
@@ -116,9 +127,12 @@ TEST_F (SettingsPanelTest, LabelsKeepTheirFontsAndNothingOverlapsOrIsCut)
         bool bold, italic;
     };
     const Expected labels[] = {
-        { gui.headerLabel, 12.0f, true, false },       { gui.noteLabel, 10.0f, false, true },
-        { gui.settingsRow.label, 15.0f, true, false }, { gui.presetsRow.label, 15.0f, true, false },
-        { gui.samplesRow.label, 15.0f, true, false },  { gui.irRow.label, 15.0f, true, false },
+        { gui.headerLabel, 12.0f, true, false },
+        { gui.noteLabel, 10.0f, false, true },
+        { gui.settingsRow.label, 15.0f, true, false },
+        { gui.presetsRow.label, 15.0f, true, false },
+        { gui.samplesRow.label, 15.0f, true, false },
+        { gui.irRow.label, 15.0f, true, false },
     };
 
     for (const auto& expected : labels)
@@ -139,8 +153,7 @@ TEST_F (SettingsPanelTest, LabelsKeepTheirFontsAndNothingOverlapsOrIsCut)
 
     // In the panel and in each row, every visible part lies inside its parent and
     // clear of its siblings.
-    const auto expectLaidOutApart = [] (juce::Component& parent)
-    {
+    const auto expectLaidOutApart = [] (juce::Component& parent) {
         juce::Array<juce::Component*> parts;
         for (auto* child : parent.getChildren())
             if (child->isVisible())

@@ -49,7 +49,11 @@ const ExpectedParameter expectedParameters[] = {
 };
 // clang-format on
 
-enum class Format { vst3, lv2 };
+enum class Format
+{
+    vst3,
+    lv2
+};
 
 std::unique_ptr<juce::AudioPluginInstance> load (Format format)
 {
@@ -158,8 +162,7 @@ TEST_P (HostTest, AcceptsMonoAndStereoOnly)
     auto instance = load (GetParam());
     ASSERT_NE (instance, nullptr);
 
-    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
-    {
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out) {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
         l.outputBuses.add (out);
@@ -268,8 +271,7 @@ TEST_P (HostTest, EditorOpensInAHostWindowWhileAudioRuns)
     // An audio thread runs the plug-in for the whole test, as a host's would.
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         float phase = 0.0f;

@@ -54,7 +54,7 @@ void run (juce::AudioPluginInstance& instance)
 struct Value
 {
     const char* name;
-    float value;   // normalised
+    float value; // normalised
 };
 
 using Values = std::vector<Value>;
@@ -113,8 +113,7 @@ TEST (Lv2HostControls, ShowTheValuesAnInstanceStartsWith)
 // host must still learn it, with every other restored value.
 TEST (Lv2HostControls, ShowARestoredStateHqIncluded)
 {
-    const Values values { { "HQ", 1.0f }, { "Chorus Vibrato", 0.0f }, { "Vib Depth", 0.8f }, { "Full Stereo", 1.0f },
-                             { "Input Gain", 0.75f }, { "Mix", 0.3f }, { "Power", 1.0f } };
+    const Values values { { "HQ", 1.0f }, { "Chorus Vibrato", 0.0f }, { "Vib Depth", 0.8f }, { "Full Stereo", 1.0f }, { "Input Gain", 0.75f }, { "Mix", 0.3f }, { "Power", 1.0f } };
 
     auto first = loadLv2();
     ASSERT_NE (first, nullptr);

@@ -37,8 +37,7 @@ TEST_F (FactoryBank, CommittedFilesMatchTheGenerator)
         ASSERT_TRUE (writeFactoryBank (processor, generated));
     }
 
-    const auto names = [] (const juce::File& folder)
-    {
+    const auto names = [] (const juce::File& folder) {
         juce::StringArray list;
         for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
             list.add (f.getFileName());
@@ -85,7 +84,8 @@ TEST_F (FactoryBank, CoversTheVoicingsAndStartsWithInit)
             if (! overridden)
             {
                 EXPECT_EQ (processor.getParameter ((ParameterIndex) i).getValue(),
-                           processor.getParameter ((ParameterIndex) i).getDefaultValue()) << parameterTable[(size_t) i].id;
+                           processor.getParameter ((ParameterIndex) i).getDefaultValue())
+                    << parameterTable[(size_t) i].id;
             }
         }
 
@@ -93,8 +93,10 @@ TEST_F (FactoryBank, CoversTheVoicingsAndStartsWithInit)
         const bool chorus = value (CHVIB) > 0.5f;
         seen.insert (chorus ? "chorus" : "vibrato");
         seen.insert ("vintage " + juce::String (juce::roundToInt (plain (VINT))));
-        if (value (INSW) <= 0.5f) seen.insert ("preamp impedance");
-        if (value (STEREO) > 0.5f) seen.insert (value (SPREAD) > 0.5f ? "stereo mixed" : "stereo split");
+        if (value (INSW) <= 0.5f)
+            seen.insert ("preamp impedance");
+        if (value (STEREO) > 0.5f)
+            seen.insert (value (SPREAD) > 0.5f ? "stereo mixed" : "stereo split");
         if (synced)
         {
             seen.insert ("sync");

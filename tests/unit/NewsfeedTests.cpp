@@ -32,8 +32,8 @@ std::string feedOf (std::initializer_list<int> ids)
     std::string json = "[";
     for (auto id : ids)
         json += (json.size() > 1 ? "," : "") + std::string (R"({"id":)") + std::to_string (id)
-              + R"(,"title":"T)" + std::to_string (id) + R"(","url":"https://sorvelle.invalid/)" + std::to_string (id)
-              + R"(","tags":"news"})";
+                + R"(,"title":"T)" + std::to_string (id) + R"(","url":"https://sorvelle.invalid/)" + std::to_string (id)
+                + R"(","tags":"news"})";
     return json + "]";
 }
 
@@ -78,10 +78,14 @@ bool waitForFetch (const Zem_NewsfeedThread& thread, int timeoutMs = 15000)
 //==============================================================================
 TEST (NewsfeedAddress, OnlyHttpsOrLoopbackHttpIsRequested)
 {
-    const struct { const char* address; bool allowed; } cases[] = {
+    const struct
+    {
+        const char* address;
+        bool allowed;
+    } cases[] = {
         { "https://news.sorvelle.audio/v1/newsfeed", true },
         { "https://10.1.2.3:8443/feed", true },
-        { "https://news.sorvelle.invalid/v1/newsfeed", false },   // the unconfigured default
+        { "https://news.sorvelle.invalid/v1/newsfeed", false }, // the unconfigured default
         { "https://news.sorvelle.INVALID./feed", false },
         { "http://127.0.0.1:8080/feed", true },
         { "http://127.12.0.1/feed", true },
@@ -148,19 +152,25 @@ TEST (NewsfeedAnswer, KeepsOwnAndGeneralNewsInOrderWithCampaignText)
 
 TEST (NewsfeedAnswer, FieldsAndTagsAreReadStrictly)
 {
-    const struct { const char* json; int expectedCount; int firstId; const char* firstTitle; } cases[] = {
-        { R"([{"id":"7","title":"A","url":"u","tags":"news"}])", 1, 0, "A" },       // a text id is no number
+    const struct
+    {
+        const char* json;
+        int expectedCount;
+        int firstId;
+        const char* firstTitle;
+    } cases[] = {
+        { R"([{"id":"7","title":"A","url":"u","tags":"news"}])", 1, 0, "A" }, // a text id is no number
         { R"([{"id":7.9,"title":"A","url":"u","tags":"news"}])", 1, 7, "A" },
         { R"([{"id":1e300,"title":"A","url":"u","tags":"news"}])", 1, 2147483647, "A" },
         { R"([{"id":-1e300,"title":"A","url":"u","tags":"news"}])", 1, -2147483647 - 1, "A" },
         { R"([{"id":99999999999,"title":"A","url":"u","tags":"news"}])", 1, 2147483647, "A" },
         { R"([{"id":999999999999999999,"title":"A","url":"u","tags":"news"}])", 1, 2147483647, "A" },
         { R"([{"id":0.1234567890123456789012,"title":"A","url":"u","tags":"news"}])", 1, 0, "A" },
-        { R"([{"title":{"x":1},"tags":"news"}])", 1, 0, "" },                         // missing id, object title
-        { R"([{"id":1,"tags":"News"}])", 0, 0, "" },                                   // case-sensitive
+        { R"([{"title":{"x":1},"tags":"news"}])", 1, 0, "" }, // missing id, object title
+        { R"([{"id":1,"tags":"News"}])", 0, 0, "" },          // case-sensitive
         { R"([{"id":1,"tags":"featured"}])", 0, 0, "" },
         { R"([{"id":1,"tags":"news "}])", 0, 0, "" },
-        { R"([1, "news", ["news"], null])", 0, 0, "" },                                // not objects: empty, dropped
+        { R"([1, "news", ["news"], null])", 0, 0, "" }, // not objects: empty, dropped
         { R"([])", 0, 0, "" },
     };
 
@@ -195,8 +205,18 @@ TEST (NewsfeedAnswer, HostileOrBrokenAnswersGiveNoItems)
     std::string longInteger = R"([{"id":1,"tags":"news","x":-)" + std::string (19, '3') + "}]";
 
     const std::string cases[] = {
-        "", "not json", "{\"id\":1,\"tags\":\"news\"}", "42", "\"news\"", valid.substr (0, valid.size() - 1),
-        deep, deepInObject, withZero, badUtf8, huge, longInteger,
+        "",
+        "not json",
+        "{\"id\":1,\"tags\":\"news\"}",
+        "42",
+        "\"news\"",
+        valid.substr (0, valid.size() - 1),
+        deep,
+        deepInObject,
+        withZero,
+        badUtf8,
+        huge,
+        longInteger,
     };
 
     for (const auto& text : cases)
@@ -215,11 +235,15 @@ TEST (NewsfeedAnswer, NestingIsCountedWithTheJsonParsersOwnGrammar)
     const auto nest = [] (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); };
     const std::string huge = std::string (60000, '[') + std::string (60000, ']');
 
-    const struct { std::string json; int items; } cases[] = {
+    const struct
+    {
+        std::string json;
+        int items;
+    } cases[] = {
         // Single-quoted strings are strings to the parser, with either quote inside.
         { "[" + item (R"(,"t":'[[[["{{{{')") + "]", 1 },
         { "['\"'," + item ("") + "]", 1 },
-        { "['\"'," + huge + "]", 0 },                                   // the quote hides nothing
+        { "['\"'," + huge + "]", 0 }, // the quote hides nothing
         { "[\"'\"," + huge + "]", 0 },
         // Escapes of both quotes, and an escaped backslash that ends the string.
         { "[" + item (R"(,"t":"a\"[[[[\"'\'")") + "]", 1 },
@@ -237,10 +261,10 @@ TEST (NewsfeedAnswer, NestingIsCountedWithTheJsonParsersOwnGrammar)
         { "[" + item ("") + "/* [[[[ */]", 0 },
         { "[" + item ("") + "// [[[[\n]", 0 },
         // What else the parser takes, and what it does not.
-        { "[" + item (",") + ",]", 1 },                                    // trailing commas
-        { "[" + item (R"(,'t':1)") + "]", 0 },                             // keys only in double quotes
-        { "[" + item (R"(,"":1)") + "]", 0 },                              // no empty key
-        { "[" + item ("") + "] [", 0 },                                    // nothing after the array
+        { "[" + item (",") + ",]", 1 },        // trailing commas
+        { "[" + item (R"(,'t':1)") + "]", 0 }, // keys only in double quotes
+        { "[" + item (R"(,"":1)") + "]", 0 },  // no empty key
+        { "[" + item ("") + "] [", 0 },        // nothing after the array
         { "[" + item ("") + "]\r\n\t ", 1 },
         { "[" + item (",\"x\":tru") + "]", 0 },
         // Numbers: the integer part and the exponent are read without overflow checks.
@@ -293,7 +317,12 @@ TEST (NewsfeedThread, FailedAnswersEndTheAttemptWithNoItems)
     LocalHttpServer server;
     const std::string oversized = "[" + std::string (maxAnswerBytes + 10, ' ') + "]";
 
-    const struct { const char* name; LocalHttpServer::Answer answer; juce::String credentials; } cases[] = {
+    const struct
+    {
+        const char* name;
+        LocalHttpServer::Answer answer;
+        juce::String credentials;
+    } cases[] = {
         { "wrong password", withAuthorization ({ 200, threeObjects }, expectedAuthorization), "tessaline:wrong" },
         { "not found", { 404, threeObjects }, credentials },
         { "server error", { 500, threeObjects }, credentials },
@@ -431,7 +460,12 @@ TEST_F (NewsfeedStoreTest, FirstRunWritesEveryItemUnreadAndMarkingReadRewritesIt
 
 TEST_F (NewsfeedStoreTest, LaterRunsCountWhatTheCacheDoesNotKnow)
 {
-    const struct { const char* name; std::initializer_list<int> ids; int unread; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::initializer_list<int> ids;
+        int unread;
+    } cases[] = {
         { "same items", { 2, 1 }, 0 },
         { "a new item first", { 3, 2, 1 }, 1 },
         { "one item fewer", { 2 }, 0 },

@@ -14,7 +14,7 @@ struct ParameterRow
     const char* id;
     const char* name;
     float defaultNormalised;
-    int steps;          // 0: the framework's default step count
+    int steps; // 0: the framework's default step count
     bool meta;
     const char* textAtDefault;
 };
@@ -56,7 +56,7 @@ TEST (Parameters, HostSeesTheTableInHostOrder)
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getParameterID(), row.id);
         EXPECT_EQ (p->getVersionHint(), 1);
-        EXPECT_EQ (p->getName (4), row.name);   // the length limit is not applied
+        EXPECT_EQ (p->getName (4), row.name); // the length limit is not applied
         EXPECT_EQ (p->getLabel(), "");
         EXPECT_FLOAT_EQ (p->getDefaultValue(), row.defaultNormalised);
         EXPECT_FLOAT_EQ (p->getValue(), row.defaultNormalised);
@@ -78,7 +78,12 @@ TEST (Parameters, TextForms)
     QuorvitAudioProcessor processor;
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
-    struct Case { ParameterIndex index; float v; const char* text; };
+    struct Case
+    {
+        ParameterIndex index;
+        float v;
+        const char* text;
+    };
     // clang-format off
     const Case cases[] = {
         { HQ, 0.5f, "Off" }, { HQ, 0.5000001f, "On" }, { HQ, nan, "Off" },
@@ -154,10 +159,15 @@ TEST (Parameters, SyncTextsNameTheDivisionInUse)
 
     processor.getParameter (SYNC).setValueNotifyingHost (1.0f);
 
-    struct Case { float chorus, vibrato; const char* chorusText; const char* vibratoText; };
+    struct Case
+    {
+        float chorus, vibrato;
+        const char* chorusText;
+        const char* vibratoText;
+    };
     const Case cases[] = {
         { 0.0f, 1.0f, "32x", "1/32t" },
-        { 0.5f, 0.0384f, "1/1t", "32x" },    // trunc(13.0) = 13; just below 1/26 gives 0
+        { 0.5f, 0.0384f, "1/1t", "32x" }, // trunc(13.0) = 13; just below 1/26 gives 0
         { 16.0f / 26.0f + 0.001f, 0.999f, "1/4", "1/32" },
     };
 

@@ -41,7 +41,11 @@ struct FakeBox : PresetLibrary::Display
 /** Records the questions; the test answers them. */
 struct ScriptedDialogs : PresetDialogs
 {
-    struct Question { juce::String title, message; std::function<void (bool)> answer; };
+    struct Question
+    {
+        juce::String title, message;
+        std::function<void (bool)> answer;
+    };
     std::deque<Question> questions;
     std::function<void (const juce::File&)> pendingSave;
     juce::String saveTitle, savePattern;
@@ -223,13 +227,16 @@ TEST_F (PresetLibraryTest, MissingOrEmptyFolderGivesAnEmptyList)
 // Previous and next from a selected index B over n presets; -1 means nothing is selected.
 TEST_F (PresetLibraryTest, PreviousAndNextWrap)
 {
-    const struct { int selected, count, previous, next; } cases[] = {
+    const struct
+    {
+        int selected, count, previous, next;
+    } cases[] = {
         { 0, 3, 2, 1 },
         { 2, 3, 1, 0 },
         { 1, 3, 0, 2 },
         { 1, 1, 0, 0 },
         { 0, 1, 0, 0 },
-        { 5, 3, 0, 0 },    // beyond the list (after a delete)
+        { 5, 3, 0, 0 }, // beyond the list (after a delete)
         { 0, 0, -1, 0 },
         { 1, 0, 0, 0 },
         { -2, 3, 2, 2 },
@@ -498,8 +505,7 @@ TEST_F (PresetLibraryTest, CancelledOrFailedSaveChangesNothing)
 
     // Overwriting a preset in a folder that cannot be written: the old file stays.
     const auto before = bytesOf (preset ("User/Mine.svp"));
-    withReadOnlyFolder (preset ("User"), [&]
-    {
+    withReadOnlyFolder (preset ("User"), [&] {
         library->savePresetAs();
         dialogs.answerSave (preset ("User/Mine.svp"));
     });
@@ -553,8 +559,7 @@ TEST_F (PresetLibraryTest, DeleteThatFailsChangesNothing)
     library->handleMenuResult (2);
     box.deliver();
 
-    withReadOnlyFolder (preset ("Bank"), [&]
-    {
+    withReadOnlyFolder (preset ("Bank"), [&] {
         library->deleteCurrentPreset();
         dialogs.answerQuestion (true);
     });

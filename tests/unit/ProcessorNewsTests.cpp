@@ -25,7 +25,8 @@ protected:
     void writeSettings (const juce::String& extraAttributes)
     {
         writeFile (settingsFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SORPLG_1666470705_Plugin_Settings "
-                                   "pluginName=\"Tessaline\" settingsVersion=\"3\" " + extraAttributes + "/>\n");
+                                   "pluginName=\"Tessaline\" settingsVersion=\"3\" "
+                                       + extraAttributes + "/>\n");
     }
 
     juce::String serverAttributes() const

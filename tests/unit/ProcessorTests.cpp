@@ -50,7 +50,11 @@ TEST (Processor, SupportsMonoAndStereoOnly)
 {
     QuorvitAudioProcessor processor;
     using S = juce::AudioChannelSet;
-    struct Case { S in, out; bool supported; };
+    struct Case
+    {
+        S in, out;
+        bool supported;
+    };
     const Case cases[] = {
         { S::mono(), S::mono(), true },
         { S::stereo(), S::stereo(), true },

@@ -48,11 +48,11 @@ juce::File writeLongSilentWav (const juce::File& file, juce::uint32 frames)
     header.writeInt ((int) (36 + dataBytes));
     header.write ("WAVEfmt ", 8);
     header.writeInt (16);
-    header.writeShort (1);        // PCM
-    header.writeShort (2);        // channels
+    header.writeShort (1); // PCM
+    header.writeShort (2); // channels
     header.writeInt (44100);
-    header.writeInt (44100 * 4);  // bytes per second
-    header.writeShort (4);        // bytes per frame
+    header.writeInt (44100 * 4); // bytes per second
+    header.writeShort (4);       // bytes per frame
     header.writeShort (16);
     header.write ("data", 4);
     header.writeInt ((int) dataBytes);
@@ -88,7 +88,8 @@ TEST (RenderFileSafety, OutputThatIsTheInputThroughAnyLinkIsRefused)
     for (const auto& [in, out] : cases)
     {
         const auto run = runTool ({ temp.dir.getChildFile (in).getFullPathName(), temp.dir.getChildFile (out).getFullPathName() });
-        EXPECT_EQ (run.exitCode, 1) << in << " -> " << out << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, 1) << in << " -> " << out << "\n"
+                                    << run.output;
         EXPECT_TRUE (run.output.contains ("the output must not be the input file")) << run.output;
         EXPECT_TRUE (contentsOf (x) == original) << in << " -> " << out;
         EXPECT_TRUE (d.getChildFile ("sym.wav").isSymbolicLink());
@@ -118,7 +119,8 @@ TEST (RenderFileSafety, OutputMustBeAFileAndMayUseTheWholeNameLimit)
     for (const auto& [output, message] : refused)
     {
         const auto run = runTool ({ input.getFullPathName(), output.getFullPathName() });
-        EXPECT_EQ (run.exitCode, 1) << output.getFileName() << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, 1) << output.getFileName() << "\n"
+                                    << run.output;
         EXPECT_TRUE (run.output.contains (message)) << run.output;
     }
     EXPECT_TRUE (folder.isDirectory());
@@ -135,7 +137,8 @@ TEST (RenderFileSafety, OutputMustBeAFileAndMayUseTheWholeNameLimit)
     {
         const auto output = temp.dir.getChildFile (name);
         const auto run = runTool ({ input.getFullPathName(), output.getFullPathName() });
-        EXPECT_EQ (run.exitCode, 0) << name.length() << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, 0) << name.length() << "\n"
+                                    << run.output;
         EXPECT_GT (output.getSize(), 3000 * 3) << name.length();
     }
     EXPECT_EQ (namesIn (temp.dir), expectedNames);
@@ -159,7 +162,11 @@ TEST (RenderFileSafety, DamagedInputsAreRefused)
     const auto fifo = temp.dir.getChildFile ("fifo.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    struct Case { juce::File input; const char* message; };
+    struct Case
+    {
+        juce::File input;
+        const char* message;
+    };
     const Case cases[] = {
         // Intact files pass every check and render whole.
         { wav, "(0.10 s, 44100 Hz, 2 channels)" },
@@ -172,7 +179,8 @@ TEST (RenderFileSafety, DamagedInputsAreRefused)
         { patched ("frames.aiff", aiffData, [] (auto& d) { putLittleEndian32 (d, findTag (d, "COMM") + 10, 0xffffffffu); }), "impossible length" },
         { patched ("rate.wav", wavData, [] (auto& d) { putLittleEndian32 (d, findTag (d, "fmt ") + 12, 2100000000u); }), "unsupported sample rate 2100000000 Hz" },
         { patched ("empty.wav", juce::MemoryBlock (wavData.getData(), findTag (wavData, "data") + 8),
-                   [] (auto& d) { putLittleEndian32 (d, findTag (d, "data") + 4, 0); }), "no audio" },
+                   [] (auto& d) { putLittleEndian32 (d, findTag (d, "data") + 4, 0); }),
+          "no audio" },
         // Not files at all: refused without waiting on them.
         { fifo, "not a regular file" },
         { juce::File ("/dev/zero"), "not a regular file" },
@@ -184,8 +192,10 @@ TEST (RenderFileSafety, DamagedInputsAreRefused)
         output.deleteFile();
         const bool good = c.input == wav || c.input == aiff;
         const auto run = runTool ({ c.input.getFullPathName(), output.getFullPathName() });
-        EXPECT_EQ (run.exitCode, good ? 0 : 1) << c.input.getFileName() << "\n" << run.output;
-        EXPECT_TRUE (run.output.contains (c.message)) << c.input.getFileName() << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, good ? 0 : 1) << c.input.getFileName() << "\n"
+                                               << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << c.input.getFileName() << "\n"
+                                                      << run.output;
         EXPECT_EQ (output.exists(), good) << c.input.getFileName();
         if (good)
         {
@@ -207,7 +217,7 @@ TEST (RenderFileSafety, AFullDiskAtAnyPointKeepsTheOldOutput)
     // has updated the header. Not covered here: an fsync or close that fails after
     // every write succeeded (no portable way to cause one).
     TempFolder temp;
-    const auto input = writeTestWav (temp.dir.getChildFile ("in.wav"), 2, 30000);   // output ~180 KB, past the 64 KB buffer
+    const auto input = writeTestWav (temp.dir.getChildFile ("in.wav"), 2, 30000); // output ~180 KB, past the 64 KB buffer
 
     for (const char* extension : { "wav", "aiff" })
     {
@@ -224,7 +234,8 @@ TEST (RenderFileSafety, AFullDiskAtAnyPointKeepsTheOldOutput)
             output.replaceWithText ("the old render");
             const auto run = runTool ({ "--seed", "1", input.getFullPathName(), output.getFullPathName() }, { limit });
             const bool fits = limit >= size;
-            EXPECT_EQ (run.exitCode, fits ? 0 : 1) << extension << " limit " << limit << "\n" << run.output;
+            EXPECT_EQ (run.exitCode, fits ? 0 : 1) << extension << " limit " << limit << "\n"
+                                                   << run.output;
             if (fits)
             {
                 EXPECT_TRUE (contentsOf (output) == expected) << extension;
@@ -289,7 +300,7 @@ TEST (RenderFileSafety, CheckedWriterKeepsTheFirstFailure)
     EXPECT_EQ (writer.getPosition(), 12);
     EXPECT_TRUE (writer.finish()) << writer.getError();
     EXPECT_EQ (file.loadFileAsString(), "Jello world!");
-    EXPECT_FALSE (writer.finish());   // already closed
+    EXPECT_FALSE (writer.finish()); // already closed
 }
 
 TEST (RenderFileSafety, AnInterruptedRenderLeavesNoTemporaryFile)
@@ -312,7 +323,8 @@ TEST (RenderFileSafety, AnInterruptedRenderLeavesNoTemporaryFile)
         ASSERT_EQ (::kill (process.getPid(), signalNumber), 0);
 
         const int status = process.finish();
-        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << signalNumber << ": status " << status << "\n" << process.getOutput();
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << signalNumber << ": status " << status << "\n"
+                                                                                << process.getOutput();
         EXPECT_EQ (namesIn (temp.dir), expectedNames);
         EXPECT_EQ (output.loadFileAsString(), "the old render");
     }

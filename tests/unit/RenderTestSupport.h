@@ -20,7 +20,7 @@ namespace tessaline::rendertest
 
 struct ToolLimits
 {
-    rlim_t maxFileBytes = RLIM_INFINITY;   // RLIMIT_FSIZE: a disk that fills at a given size
+    rlim_t maxFileBytes = RLIM_INFINITY; // RLIMIT_FSIZE: a disk that fills at a given size
 };
 
 /** A started tessaline-render. Its stdout and stderr go to one pipe, read by finish().
@@ -53,7 +53,7 @@ public:
             ::dup2 (fds[1], STDERR_FILENO);
             ::close (fds[0]);
             ::close (fds[1]);
-            struct sigaction defaultAction {};
+            struct sigaction defaultAction = {};
             defaultAction.sa_handler = SIG_DFL;
             for (int s : { SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGALRM })
                 ::sigaction (s, &defaultAction, nullptr);
@@ -62,7 +62,10 @@ public:
             ::sigprocmask (SIG_SETMASK, &none, nullptr);
             if (limits.maxFileBytes != RLIM_INFINITY)
             {
-                const struct rlimit fileSize { limits.maxFileBytes, limits.maxFileBytes };
+                const struct rlimit fileSize
+                {
+                    limits.maxFileBytes, limits.maxFileBytes
+                };
                 ::setrlimit (RLIMIT_FSIZE, &fileSize);
                 // A full disk fails writes; it sends no signal. The tool ignores the
                 // size-limit signal itself, but a sanitizer runtime's own signal
@@ -116,7 +119,8 @@ public:
         }
         ::close (outputPipe);
         if (! reaped)
-            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+            {}
         finished = true;
         return status;
     }
@@ -132,7 +136,7 @@ private:
 
 struct Run
 {
-    int exitCode;   // -1 when the tool did not exit normally (a signal ended it)
+    int exitCode; // -1 when the tool did not exit normally (a signal ended it)
     juce::String output;
 };
 

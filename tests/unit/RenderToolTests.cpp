@@ -15,13 +15,31 @@ using namespace tessaline::rendertest;
 
 TEST (RenderTool, SettingsInShownUnits)
 {
-    struct Case { const char* text; ParameterIndex index; float plain; };
+    struct Case
+    {
+        const char* text;
+        ParameterIndex index;
+        float plain;
+    };
     const Case good[] = {
-        { "CHINT=75", CHINT, 75.0f }, { "chint=75%", CHINT, 75.0f }, { "IGAIN=-6", IGAIN, -6.0f }, { "OGAIN=3.5dB", OGAIN, 3.5f },
-        { "HQ=on", HQ, 1.0f }, { "HQ=off", HQ, 0.0f }, { "VINT=2", VINT, 2.0f }, { "VINT=1", VINT, 1.0f }, { "VINT=on", VINT, 2.0f },
-        { "CHVIB=vibrato", CHVIB, 0.0f }, { "FXMODE=Effect", FXMODE, 1.0f }, { "INSW=preamp", INSW, 0.0f }, { "MODS=23", MODS, 23.0f },
+        { "CHINT=75", CHINT, 75.0f },
+        { "chint=75%", CHINT, 75.0f },
+        { "IGAIN=-6", IGAIN, -6.0f },
+        { "OGAIN=3.5dB", OGAIN, 3.5f },
+        { "HQ=on", HQ, 1.0f },
+        { "HQ=off", HQ, 0.0f },
+        { "VINT=2", VINT, 2.0f },
+        { "VINT=1", VINT, 1.0f },
+        { "VINT=on", VINT, 2.0f },
+        { "CHVIB=vibrato", CHVIB, 0.0f },
+        { "FXMODE=Effect", FXMODE, 1.0f },
+        { "INSW=preamp", INSW, 0.0f },
+        { "MODS=23", MODS, 23.0f },
         // The parameter's own unit, with or without a space, in any case; a sign; a bare fraction.
-        { "CHINT=75 %", CHINT, 75.0f }, { "IGAIN=-6 db", IGAIN, -6.0f }, { "OGAIN=+3.5", OGAIN, 3.5f }, { "MIX=.5", MIX, 0.5f },
+        { "CHINT=75 %", CHINT, 75.0f },
+        { "IGAIN=-6 db", IGAIN, -6.0f },
+        { "OGAIN=+3.5", OGAIN, 3.5f },
+        { "MIX=.5", MIX, 0.5f },
     };
     for (const auto& c : good)
     {
@@ -33,15 +51,28 @@ TEST (RenderTool, SettingsInShownUnits)
     }
 
     const std::pair<const char*, const char*> bad[] = {
-        { "FOO=1", "unknown parameter ID" }, { "CHINT=101", "out of range" }, { "IGAIN=-25", "out of range" },
-        { "HQ=maybe", "invalid value" }, { "VINT=3", "invalid value" }, { "CHINT=abc", "invalid number" },
-        { "CHINT", "expected ID=VALUE" }, { "MIX=nan", "invalid number" },
+        { "FOO=1", "unknown parameter ID" },
+        { "CHINT=101", "out of range" },
+        { "IGAIN=-25", "out of range" },
+        { "HQ=maybe", "invalid value" },
+        { "VINT=3", "invalid value" },
+        { "CHINT=abc", "invalid number" },
+        { "CHINT", "expected ID=VALUE" },
+        { "MIX=nan", "invalid number" },
         // Only a decimal number, followed by nothing but the parameter's own unit:
         // strtod would read hexadecimal and exponents, and any run of "%dBb" was cut off.
-        { "CHINT=0x10", "invalid number" }, { "CHINT=50dBb", "invalid number" }, { "CHINT=50dB", "invalid number" },
-        { "IGAIN=-6%", "invalid number" }, { "CHINT=1e2", "invalid number" }, { "CHINT=inf", "invalid number" },
-        { "MODS=3%", "invalid number" }, { "CHINT=--5", "invalid number" }, { "CHINT=.", "invalid number" },
-        { "CHINT=5 5", "invalid number" }, { "VINT=0x2", "invalid value" }, { "VINT=2%", "invalid value" },
+        { "CHINT=0x10", "invalid number" },
+        { "CHINT=50dBb", "invalid number" },
+        { "CHINT=50dB", "invalid number" },
+        { "IGAIN=-6%", "invalid number" },
+        { "CHINT=1e2", "invalid number" },
+        { "CHINT=inf", "invalid number" },
+        { "MODS=3%", "invalid number" },
+        { "CHINT=--5", "invalid number" },
+        { "CHINT=.", "invalid number" },
+        { "CHINT=5 5", "invalid number" },
+        { "VINT=0x2", "invalid value" },
+        { "VINT=2%", "invalid value" },
     };
     for (auto [text, message] : bad)
     {
@@ -73,7 +104,11 @@ TEST (RenderTool, BinaryErrorsLeaveNoOutput)
     const auto preset = temp.dir.getChildFile ("bad.svp");
     preset.replaceWithText ("<Something/>");
 
-    struct Case { juce::StringArray args; const char* message; };
+    struct Case
+    {
+        juce::StringArray args;
+        const char* message;
+    };
     const Case cases[] = {
         { { temp.dir.getChildFile ("missing.wav").getFullPathName(), output.getFullPathName() }, "not found" },
         { { textFile.getFullPathName(), output.getFullPathName() }, "cannot read audio" },
@@ -93,13 +128,13 @@ TEST (RenderTool, BinaryErrorsLeaveNoOutput)
     }
     // The input survives a refused in-place render, and no temporary file is left.
     EXPECT_EQ (input.getSize(), writeTestWav (temp.dir.getChildFile ("again.wav"), 2, 4000).getSize());
-    EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFiles), 4);   // in, text, bad.svp, again
+    EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFiles), 4); // in, text, bad.svp, again
 
     // An unwritable folder.
     const auto locked = temp.dir.getChildFile ("locked");
     locked.createDirectory();
     locked.setReadOnly (true);
-    if (! locked.getChildFile ("probe").create().wasOk())   // skipped when running as root
+    if (! locked.getChildFile ("probe").create().wasOk()) // skipped when running as root
     {
         const auto run = runTool ({ input.getFullPathName(), locked.getChildFile ("out.wav").getFullPathName() });
         EXPECT_NE (run.exitCode, 0);
@@ -177,8 +212,10 @@ TEST (RenderTool, RefusedPresetsStopTheRender)
     const auto nested = temp.dir.getChildFile ("nested.svp");
     {
         juce::String text ("<Tessaline_Preset>");
-        for (int i = 0; i < 50000; ++i) text << "<a>";
-        for (int i = 0; i < 50000; ++i) text << "</a>";
+        for (int i = 0; i < 50000; ++i)
+            text << "<a>";
+        for (int i = 0; i < 50000; ++i)
+            text << "</a>";
         nested.replaceWithText (text + "</Tessaline_Preset>");
     }
     const auto fifo = temp.dir.getChildFile ("fifo.svp");
@@ -200,8 +237,10 @@ TEST (RenderTool, RefusedPresetsStopTheRender)
     for (const auto& [preset, message] : cases)
     {
         const auto run = runTool ({ "--preset", preset, input.getFullPathName(), output.getFullPathName() });
-        EXPECT_EQ (run.exitCode, 1) << preset << "\n" << run.output;
-        EXPECT_TRUE (run.output.contains (message)) << preset << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, 1) << preset << "\n"
+                                    << run.output;
+        EXPECT_TRUE (run.output.contains (message)) << preset << "\n"
+                                                    << run.output;
         EXPECT_FALSE (output.exists()) << preset;
     }
 }

@@ -26,7 +26,8 @@ juce::String defaultFileText (const juce::String& base)
     const auto indent = juce::String::repeatedString (" ", 35); // continuation lines align after the tag
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
            "\r\n"
-           "<SORPLG_1666470705_Plugin_Settings pluginName=\"Tessaline\" settingsVersion=\"3\" presetsPath=\"" + base + "/Sorvelle/Presets/Tessaline/\"\r\n"
+           "<SORPLG_1666470705_Plugin_Settings pluginName=\"Tessaline\" settingsVersion=\"3\" presetsPath=\""
+           + base + "/Sorvelle/Presets/Tessaline/\"\r\n"
            + indent + "samplesPath=\"" + base + "/Sorvelle/Samples/Tessaline/\"\r\n"
            + indent + "settingsPath=\"" + base + "/Sorvelle/Settings/\"\r\n"
            + indent + "irFilesPath=\"" + base + "/Sorvelle/IRs/Tessaline/\"\r\n"
@@ -68,9 +69,13 @@ TEST_F (Settings, BaseFolderIsTheUsersDataFolder)
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
     const juce::String saved = std::getenv ("XDG_DATA_HOME");
 
-    const struct { const char* xdgDataHome; juce::String expected; } cases[] = {
+    const struct
+    {
+        const char* xdgDataHome;
+        juce::String expected;
+    } cases[] = {
         { "/tmp/tessaline-xdg", "/tmp/tessaline-xdg" },
-        { "relative/data", home + "/.local/share" },   // only an absolute path counts
+        { "relative/data", home + "/.local/share" }, // only an absolute path counts
         { "", home + "/.local/share" },
         { nullptr, home + "/.local/share" },
     };
@@ -118,7 +123,7 @@ TEST_F (Settings, EverySettingRoundTrips)
     EXPECT_TRUE (read.guiSizeSaved);
     EXPECT_TRUE (read.usingLegacyParameters);
     EXPECT_EQ (read.newsfeedAddress, written.newsfeedAddress);
-    EXPECT_EQ (read.newsfeedPath, "");  // present but empty stays empty
+    EXPECT_EQ (read.newsfeedPath, ""); // present but empty stays empty
     EXPECT_EQ (read.newsfeedCredentials, written.newsfeedCredentials);
     ASSERT_EQ (read.customSettings.size(), 2u);
     EXPECT_EQ (read.customSettings[1].name, "b");
@@ -292,7 +297,7 @@ TEST_F (Settings, AMovedSettingsPathTakesTheNextWriteButNotTheNextLoad)
 
     PluginSettings next;
     next.loadSettings();
-    EXPECT_EQ (next.savedWidth, 960);                       // read from the default folder
+    EXPECT_EQ (next.savedWidth, 960); // read from the default folder
     EXPECT_EQ (next.settingsPath, base() + "/Sorvelle/Settings/");
 }
 
@@ -334,8 +339,7 @@ TEST_F (Settings, WritesThatCannotHappenFailSilentlyAndKeepTheOldFile)
     writeFile (settingsFile(), settingsDocument (R"(pluginName="Tessaline" presetsPath="/p/" savedWidth="800")"));
     const auto before = bytesOf (settingsFile());
 
-    withReadOnlyFolder (settingsFolder(), [&]
-    {
+    withReadOnlyFolder (settingsFolder(), [&] {
         PluginSettings settings;
         settings.loadSettings();
         EXPECT_EQ (settings.presetsPath, "/p/");
@@ -363,8 +367,7 @@ TEST_F (Settings, ProcessorCreatesTheSettingsFileAndAppliesTheStartupPreset)
 
     // Presets that are not where the start-up search looks: the presets folder
     // itself and a folder two levels down.
-    const auto writePreset = [] (const juce::File& file, float mix)
-    {
+    const auto writePreset = [] (const juce::File& file, float mix) {
         juce::XmlElement preset (tessaline::StateDocument::tag);
         preset.setAttribute ("presetName", file.getFileNameWithoutExtension());
         preset.setAttribute ("Mix", (double) mix);
@@ -420,7 +423,11 @@ TEST_F (Settings, OnlyRegularFilesAreRead)
     ASSERT_TRUE (fifo.createSymbolicLink (settingsFolder().getChildFile ("link to fifo"), true));
     ASSERT_TRUE (regular.createSymbolicLink (settingsFolder().getChildFile ("link to regular"), true));
 
-    const struct { juce::File file; bool read; } cases[] = {
+    const struct
+    {
+        juce::File file;
+        bool read;
+    } cases[] = {
         { regular, true },
         { settingsFolder().getChildFile ("link to regular"), true },
         { fifo, false },
@@ -460,12 +467,21 @@ TEST (StoredIntegers, ReadAsAtoiButSaturate)
         const char* text;
         int expected;
     } cases[] = {
-        { "42", 42 },          { "  \t-7", -7 },        { "+9", 9 },
-        { "12abc", 12 },       { "3.9", 3 },            { "abc", 0 },
-        { "", 0 },             { "-", 0 },              { "0x10", 0 },
-        { "2147483647", INT_MAX },                      { "2147483648", INT_MAX },
-        { "-2147483648", INT_MIN },                     { "-2147483649", INT_MIN },
-        { "99999999999999999999999", INT_MAX },         { "-99999999999999999999999", INT_MIN },
+        { "42", 42 },
+        { "  \t-7", -7 },
+        { "+9", 9 },
+        { "12abc", 12 },
+        { "3.9", 3 },
+        { "abc", 0 },
+        { "", 0 },
+        { "-", 0 },
+        { "0x10", 0 },
+        { "2147483647", INT_MAX },
+        { "2147483648", INT_MAX },
+        { "-2147483648", INT_MIN },
+        { "-2147483649", INT_MIN },
+        { "99999999999999999999999", INT_MAX },
+        { "-99999999999999999999999", INT_MIN },
     };
 
     for (const auto& c : cases)

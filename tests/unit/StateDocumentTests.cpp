@@ -227,7 +227,13 @@ TEST (StateDocument, PresetLeavesEditorSizeHqAndLockedParametersAlone)
 
 TEST (StateDocument, HostStateSizeRules)
 {
-    struct Case { const char* width; const char* height; int expectedWidth; int expectedHeight; };
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        int expectedWidth;
+        int expectedHeight;
+    };
     const Case cases[] = { { "1050", "900", 1050, 900 }, { "0", "-5", 933, 800 }, { "abc", "7e2", 933, 7 } };
 
     for (const auto& c : cases)
@@ -258,8 +264,7 @@ TEST (StateDocument, GarbageHostDataChangesNothing)
     processor.getSession().setCurrentPresetName ("Kept");
     const auto before = valuesOf (processor);
 
-    const auto withHeader = [] (juce::uint32 length, const juce::String& text)
-    {
+    const auto withHeader = [] (juce::uint32 length, const juce::String& text) {
         juce::MemoryOutputStream out;
         out.write ("VC2!", 4);
         out.writeInt ((int) length);
@@ -274,8 +279,8 @@ TEST (StateDocument, GarbageHostDataChangesNothing)
         juce::MemoryBlock ("VC2!\x05\0\0", 8),
         juce::MemoryBlock ("XXXX\x10\0\0\0<a/>", 12),
         withHeader (0, document),
-        withHeader (0x80000000u, document),     // negative length
-        withHeader (0xffffffffu, document),     // -1
+        withHeader (0x80000000u, document), // negative length
+        withHeader (0xffffffffu, document), // -1
         withHeader (9, "this is not xml at all"),
         withHeader (16, "<Tessaline_Preset Mix="),
     };
@@ -358,11 +363,23 @@ TEST (StateDocument, MalformedUtf8IsRefused)
     processor.setStateInformation (out.getData(), (int) out.getDataSize());
     EXPECT_FLOAT_EQ (processor.getParameter (MIX).getValue(), 0.6f);
 
-    struct Case { const char* bytes; bool valid; };
+    struct Case
+    {
+        const char* bytes;
+        bool valid;
+    };
     const Case cases[] = {
-        { "plain", true }, { "\xc3\xb6", true }, { "\xe2\x82\xac", true }, { "\xf0\x9f\x8e\xb8", true },
-        { "\xff", false }, { "\xc3", false }, { "\xc0\xaf", false }, { "\xed\xa0\x80", false },
-        { "\xf4\x90\x80\x80", false }, { "\xe2\x82", false }, { "\x80", false },
+        { "plain", true },
+        { "\xc3\xb6", true },
+        { "\xe2\x82\xac", true },
+        { "\xf0\x9f\x8e\xb8", true },
+        { "\xff", false },
+        { "\xc3", false },
+        { "\xc0\xaf", false },
+        { "\xed\xa0\x80", false },
+        { "\xf4\x90\x80\x80", false },
+        { "\xe2\x82", false },
+        { "\x80", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (tessaline::isValidUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));

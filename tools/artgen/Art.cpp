@@ -418,7 +418,8 @@ Image pedal()
         Path p;
         p.addRoundedRectangle (band.reduced (7.0f), 9.0f);
         return p;
-    }(), PathStrokeType (1.5f));
+    }(),
+                  PathStrokeType (1.5f));
 
     // Legends by capital height (legendFace): headings 19, knob names 17, the rest 16.
     const auto heading = legendFace (true, 19.0f, 0.12f);
@@ -464,7 +465,8 @@ Image pedal()
         Path p;
         p.addRoundedRectangle (Rectangle<float> (72.0f, 506.0f, 1256.0f, 520.0f), 12.0f);
         return p;
-    }(), PathStrokeType (2.0f));
+    }(),
+                  PathStrokeType (2.0f));
 
     printLegend (g, "LEVEL", small, (float) layout::ledLevel.getCentreX(), (float) layout::ledLevel.getBottom() + 16.0f, Justification::centred, ink);
     printLegend (g, "MOD", small, (float) layout::ledMod.getCentreX(), (float) layout::ledMod.getBottom() + 16.0f, Justification::centred, ink);
@@ -677,7 +679,7 @@ String logoSvg()
     }
     const auto w = num (layout::logoWidth), h = num (layout::logoHeight);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h
-         + "\">\n<path fill=\"#000000\" d=\"" + d + "\"/>\n</svg>\n";
+           + "\">\n<path fill=\"#000000\" d=\"" + d + "\"/>\n</svg>\n";
 }
 
 Image aboutLogo()

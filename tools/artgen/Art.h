@@ -17,8 +17,8 @@ enum class LedColour
     amber,
     red
 };
-juce::Image smallLedStrip (LedColour);                  ///< 2 frames: dark, lit
-juce::Image bigLedStrip (int width, LedColour);          ///< 128 frames, brightness rising
+juce::Image smallLedStrip (LedColour);          ///< 2 frames: dark, lit
+juce::Image bigLedStrip (int width, LedColour); ///< 128 frames, brightness rising
 
 juce::Image powerSwitch (bool on);
 juce::Image impedanceSwitch (bool on);

@@ -150,8 +150,7 @@ Image composite (const AssetSet& assets, const PanelState& s)
 
     // Bottom row sketch, as the look-and-feel draws it.
     g.setFont (textFont (false, 24, 0.1f));
-    for (const auto& [text, x, w] : { std::tuple { "STEREO", 283, 111 }, { "SYNC", 394, 111 }, { "VINTAGE MODE", 589, 222 },
-                                      { "IN", 878, 111 }, { "OUT", 989, 111 }, { "MIX", 1100, 111 }, { "SPREAD", 1211, 111 } })
+    for (const auto& [text, x, w] : { std::tuple { "STEREO", 283, 111 }, { "SYNC", 394, 111 }, { "VINTAGE MODE", 589, 222 }, { "IN", 878, 111 }, { "OUT", 989, 111 }, { "MIX", 1100, 111 }, { "SPREAD", 1211, 111 } })
         g.drawText (text, Rectangle<int> (x, 1100, w, 24), Justification::centred);
     const Colour knobColour (0xCCABA69E);
     for (const auto& [x, v] : { std::pair { 914, 0.5f }, { 1025, 0.5f }, { 1136, 1.0f }, { 1247, 0.3f } })

@@ -155,11 +155,11 @@ MemoryBlock imageHeader (int width, int height, bool opaque)
     MemoryOutputStream header;
     header.writeIntBigEndian (width);
     header.writeIntBigEndian (height);
-    header.writeByte (8);                    // bits per channel
-    header.writeByte (opaque ? 2 : 6);       // RGB or RGBA
-    header.writeByte (0);                    // deflate
-    header.writeByte (0);                    // adaptive filtering
-    header.writeByte (0);                    // not interlaced
+    header.writeByte (8);              // bits per channel
+    header.writeByte (opaque ? 2 : 6); // RGB or RGBA
+    header.writeByte (0);              // deflate
+    header.writeByte (0);              // adaptive filtering
+    header.writeByte (0);              // not interlaced
     return header.getMemoryBlock();
 }
 } // namespace

@@ -13,9 +13,9 @@ float plainForDivision (int divisionIndex)
 }
 
 constexpr float on = 1.0f;
-constexpr float vibrato = 0.0f;        // CHVIB: 1 chorus, 0 vibrato
-constexpr float preamp = 0.0f;         // INSW: 1 normal, 0 preamp (soft clipper)
-constexpr float preampOnly = 0.0f;     // FXMODE: 1 effect, 0 the input stage alone
+constexpr float vibrato = 0.0f;    // CHVIB: 1 chorus, 0 vibrato
+constexpr float preamp = 0.0f;     // INSW: 1 normal, 0 preamp (soft clipper)
+constexpr float preampOnly = 0.0f; // FXMODE: 1 effect, 0 the input stage alone
 constexpr float clean = 0.0f, mild = 1.0f, vintage = 2.0f;
 constexpr int halfNote = 12, quarterNote = 16, eighthNote = 19, twoBars = 8;
 } // namespace

@@ -39,7 +39,7 @@ RegularFileInputStream::~RegularFileInputStream()
 
 juce::int64 RegularFileInputStream::getTotalLength()
 {
-    struct stat now {};
+    struct stat now = {};
     return fd >= 0 && ::fstat (fd, &now) == 0 ? (juce::int64) now.st_size : 0;
 }
 

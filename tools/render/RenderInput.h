@@ -45,7 +45,7 @@ public:
 
 private:
     int fd = -1;
-    struct stat info {};
+    struct stat info = {};
     juce::int64 position = 0;
     bool shortRead = false, missing = false;
     juce::String error;
@@ -59,7 +59,7 @@ private:
 struct RenderInput
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
-    RegularFileInputStream* stream = nullptr;   // owned by the reader
+    RegularFileInputStream* stream = nullptr; // owned by the reader
 
     /** Reads frames [start, start + numSamples) into the buffer from sample 0.
         False when the file did not hold them all (or a read failed). */

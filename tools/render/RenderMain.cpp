@@ -224,7 +224,7 @@ int run (const render::Options& options)
     if (const auto error = renderBlocks (chain, buffer, midi, options.blockSize, latency); ! error.isEmpty())
         return fail (error);
 
-    writer.reset();   // writes the final header through the checked stream
+    writer.reset(); // writes the final header through the checked stream
     if (temp->getWriter().hasFailed())
         return fail (writeFailure (temp->getWriter(), output));
     if (const auto error = temp->commit(); ! error.isEmpty())

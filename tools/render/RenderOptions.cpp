@@ -40,11 +40,19 @@ bool parseDecimal (const juce::String& text, double& value, juce::String* rest =
     if (*p == '+' || *p == '-')
         ++p;
     int digits = 0;
-    while (p.isDigit()) { ++p; ++digits; }
+    while (p.isDigit())
+    {
+        ++p;
+        ++digits;
+    }
     if (*p == '.')
     {
         ++p;
-        while (p.isDigit()) { ++p; ++digits; }
+        while (p.isDigit())
+        {
+            ++p;
+            ++digits;
+        }
     }
     if (digits == 0)
         return false;
@@ -56,7 +64,7 @@ bool parseDecimal (const juce::String& text, double& value, juce::String* rest =
     else if (after.isNotEmpty())
         return false;
 
-    value = number.getDoubleValue();   // locale-independent, unlike strtod
+    value = number.getDoubleValue(); // locale-independent, unlike strtod
     return std::isfinite (value);
 }
 
@@ -192,7 +200,7 @@ juce::String resolvePreset (juce::String& presetPath)
     if (! isRegularFile (preset))
         return "the preset is not a regular file: " + preset.getFullPathName();
     const auto xml = parseStoredXmlFile (preset);
-    if (xml == nullptr || xml->getTagName() != tessaline::StateDocument::tag)   // case matters: hasTagName ignores it
+    if (xml == nullptr || xml->getTagName() != tessaline::StateDocument::tag) // case matters: hasTagName ignores it
         return "not a Tessaline preset: " + preset.getFullPathName();
     presetPath = preset.getFullPathName();
     return {};

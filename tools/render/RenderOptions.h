@@ -14,7 +14,7 @@ namespace tessaline::render
 struct Options
 {
     juce::String inputPath, outputPath, presetPath;
-    std::vector<std::pair<ParameterIndex, float>> values;   // plain values, in order given
+    std::vector<std::pair<ParameterIndex, float>> values; // plain values, in order given
     int blockSize = 512;
     double tempo = 120.0;
     std::optional<juce::int64> seed;
@@ -25,7 +25,7 @@ struct Options
 struct ParseResult
 {
     Options options;
-    juce::String error;   // empty when the arguments are valid
+    juce::String error; // empty when the arguments are valid
 };
 
 /** Parses the command line (without the program name). */

@@ -151,7 +151,7 @@ void removeTemporaryAndDie (int signalNumber)
 
     // End as the signal would have ended the process: the default action, delivered
     // as soon as this handler returns (the signal is blocked while it runs).
-    struct sigaction defaultAction {};
+    struct sigaction defaultAction = {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset (&defaultAction.sa_mask);
     ::sigaction (signalNumber, &defaultAction, nullptr);
@@ -196,11 +196,11 @@ void installInterruptCleanup()
 {
     for (auto s : cleanupSignals)
     {
-        struct sigaction current {};
+        struct sigaction current = {};
         if (::sigaction (s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;   // e.g. SIGINT for a job started in the background, or under nohup
+            continue; // e.g. SIGINT for a job started in the background, or under nohup
 
-        struct sigaction action {};
+        struct sigaction action = {};
         action.sa_handler = removeTemporaryAndDie;
         sigemptyset (&action.sa_mask);
         for (auto blocked : cleanupSignals)
@@ -256,7 +256,7 @@ std::unique_ptr<TemporaryOutput> TemporaryOutput::create (const juce::File& targ
         if (::fchmod (fd, (mode_t) (0666 & ~mask)) != 0)
         {
             error = "cannot write to " + folder + ": " + describeError (errno);
-            return nullptr;   // the destructor, run after the signals are unblocked, removes the file
+            return nullptr; // the destructor, run after the signals are unblocked, removes the file
         }
     }
     return result;
@@ -317,13 +317,13 @@ std::string fullyResolvedPath (const juce::File& file)
 juce::String checkOutputTarget (const juce::File& input, const struct stat& inputInfo, const juce::File& output)
 {
     const auto folder = output.getParentDirectory();
-    struct stat folderInfo {};
+    struct stat folderInfo = {};
     if (::stat (folder.getFullPathName().toRawUTF8(), &folderInfo) != 0 || ! S_ISDIR (folderInfo.st_mode))
         return "output folder does not exist: " + folder.getFullPathName();
 
     // stat follows links: the rename would replace a link, but a link to a folder or
     // to the input still names something that must not be replaced.
-    struct stat outputInfo {};
+    struct stat outputInfo = {};
     const bool exists = ::stat (output.getFullPathName().toRawUTF8(), &outputInfo) == 0;
     if (exists && S_ISDIR (outputInfo.st_mode))
         return "the output is a folder: " + output.getFullPathName();

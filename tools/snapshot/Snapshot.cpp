@@ -224,8 +224,7 @@ void typeIntoEmptyFields (juce::Component& window, const juce::String& text)
 int writeReviewPictures (QuorvitAudioProcessor& processor, const juce::File& folder)
 {
     int failures = 0;
-    const auto save = [&] (const juce::Image& image, const char* name)
-    {
+    const auto save = [&] (const juce::Image& image, const char* name) {
         const auto file = folder.getChildFile (name);
         if (writePng (image, file))
             std::cout << file.getFullPathName() << "\n";
@@ -311,13 +310,11 @@ int main (int argc, char** argv)
         preset.copyFileTo (presets.getChildFile (preset.getFileName()));
     setenv ("XDG_DATA_HOME", dataHome.getFile().getFullPathName().toRawUTF8(), 1);
 
-
     int failures = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
 
-        const auto save = [&] (const juce::Image& image, const juce::String& name)
-        {
+        const auto save = [&] (const juce::Image& image, const juce::String& name) {
             const auto file = folder.getChildFile (name);
             if (writePng (image, file))
                 std::cout << file.getFullPathName() << "\n";

@@ -63,8 +63,8 @@ Zem_AboutGUI::~Zem_AboutGUI()
 juce::String Zem_AboutGUI::getVersionText()
 {
     return juce::String ("v") + JucePlugin_VersionString
-         + "\r\n(" + tessaline::build::pluginBuildId + ")"
-         + "\r\nFramework version: " + tessaline::build::frameworkBuildId;
+           + "\r\n(" + tessaline::build::pluginBuildId + ")"
+           + "\r\nFramework version: " + tessaline::build::frameworkBuildId;
 }
 
 void Zem_AboutGUI::paint (juce::Graphics& g)

@@ -77,8 +77,7 @@ void pathSetting::buttonClicked (juce::Button* button)
 
     // Asynchronous: the host's message loop keeps running while the dialog is open.
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                          [safeThis = juce::Component::SafePointer<pathSetting> (this)] (const juce::FileChooser& fc)
-                          {
+                          [safeThis = juce::Component::SafePointer<pathSetting> (this)] (const juce::FileChooser& fc) {
                               // A cancelled chooser gives no file: the row keeps its value.
                               if (safeThis != nullptr)
                                   safeThis->folderChosen (fc.getResult());
@@ -131,8 +130,7 @@ SettingsGUI::SettingsGUI (PluginSettings& settingsToUse) : settings (settingsToU
         addAndMakeVisible (*button);
     }
 
-    showRestartMessage = []
-    {
+    showRestartMessage = [] {
         juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
                                                .withIconType (juce::MessageBoxIconType::InfoIcon)
                                                .withTitle (JucePlugin_Name)
