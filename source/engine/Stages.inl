@@ -137,10 +137,12 @@ V envelopeStep (D d, V envelope, V v, V attack, V release, VD keepAttack, VD kee
     const VD sumAttack = Add (PromoteTo (dd, Mul (envelope, attack)), Mul (vd, keepAttack));
     const VD sumRelease = Add (PromoteTo (dd, Mul (envelope, release)), Mul (vd, keepRelease));
     const VD sum = IfThenElse (rising, sumAttack, sumRelease);
-    // The sum is NaN exactly when its conversion is, and a NaN v makes it NaN too.
+    // The sum is NaN exactly when its conversion is, and a NaN v makes it NaN too:
+    // one selection after the conversion, between it and a fallback formed off the
+    // envelope's recurrence (the envelope for a NaN v, else 0).
+    const V fallback = IfThenElseZero (IsNaN (v), envelope);
     const V narrowed = DemoteTo (d, sum);
-    const V next = IfThenZeroElse (IsNaN (narrowed), narrowed);
-    return IfThenElse (IsNaN (v), envelope, next);
+    return IfThenElse (IsNaN (narrowed), fallback, narrowed);
 }
 
 
