@@ -245,8 +245,7 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     {
         r.smoother.target = delayTargets[i][v];
         readAt (r.buffer, r.length, r.writeAt, r.smoother.next(), fracs[i][v], reads0[i][v], reads1[i][v]);
-        draws1[i][v] = Zem_RandomSource::nextBits (r.seed);
-        draws2[i][v] = Zem_RandomSource::nextBits (r.seed);
+        Zem_RandomSource::nextBitsTwice (r.seed, draws1[i][v], draws2[i][v]);
         writeAndAdvance (r.buffer, r.length, r.writeAt, written[i][v]);
     };
     for (size_t i = 0; i < n; ++i)
