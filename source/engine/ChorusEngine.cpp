@@ -185,8 +185,7 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     // Passes over the slice, each bit-identical to its part of the per-sample step:
     // the LFOs and fades (scalar state), the four smoothers of each voice, then the
     // stateless shaping.
-    v0.nextSweeps (&a.sweeps[0][0], 2, n);
-    v1.nextSweeps (&a.sweeps[0][1], 2, n);
+    Zem_ChorusVoice::nextSweepsPair (v0, &a.sweeps[0][0], v1, &a.sweeps[0][1], 2, n);
     for (size_t i = 0; i < n; ++i)
     {
         a.inputs[i][0] = in0[i];

@@ -107,11 +107,23 @@ struct Zem_ChorusVoice
     /** nextSweep n times: sweep position i into sweeps[i × stride]. */
     void nextSweeps (float* sweeps, size_t stride, size_t n) noexcept
     {
-        auto& active = vibratoMode ? vibratoOsc : chorusOsc;
-        auto& idle = vibratoMode ? chorusOsc : vibratoOsc;
-        active.renderSweeps (vibratoMode ? Zem_QuadratureOsc::sine : Zem_QuadratureOsc::triangle, sweeps, stride, n);
-        idle.advanceMany (vibratoMode ? Zem_QuadratureOsc::triangle : Zem_QuadratureOsc::sine, n);
+        Zem_QuadratureOsc::runSideBySide<1, 1> ({ &activeOsc() }, { activeShape() }, { sweeps }, stride, { &idleOsc() }, n);
     }
+
+    /** nextSweeps of two voices over the same n samples, their four oscillators
+        side by side. */
+    static void nextSweepsPair (Zem_ChorusVoice& a, float* sweepsA, Zem_ChorusVoice& b, float* sweepsB, size_t stride,
+                                size_t n) noexcept
+    {
+        Zem_QuadratureOsc::runSideBySide<2, 2> ({ &a.activeOsc(), &b.activeOsc() }, { a.activeShape(), b.activeShape() },
+                                                { sweepsA, sweepsB }, stride, { &a.idleOsc(), &b.idleOsc() }, n);
+    }
+
+    /** The oscillator the mode sweeps with, its shape, and the other one (which
+        only advances, with a tabulated shape). */
+    Zem_QuadratureOsc& activeOsc() noexcept { return vibratoMode ? vibratoOsc : chorusOsc; }
+    Zem_QuadratureOsc& idleOsc() noexcept { return vibratoMode ? chorusOsc : vibratoOsc; }
+    int activeShape() const noexcept { return vibratoMode ? Zem_QuadratureOsc::sine : Zem_QuadratureOsc::triangle; }
 
     /** One step of the fade-in: the gain for this sample. */
     float nextFade() noexcept

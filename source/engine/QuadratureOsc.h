@@ -62,17 +62,7 @@ public:
         the random values. */
     void renderSweeps (int s, float* sweeps, size_t stride, size_t n) noexcept
     {
-        const auto& table = (*tables)[(size_t) s];
-        float p = phase;
-        double value = output;
-        for (size_t i = 0; i < n; ++i)
-        {
-            value = tableValue (table, p);
-            sweeps[i * stride] = (float) ((value + 1.0) * 0.5);
-            p = stepped (p);
-        }
-        phase = p;
-        output = value;
+        runSideBySide<1, 0> ({ this }, { s }, { sweeps }, stride, {}, n);
     }
 
     /** advanceOnly (s) n times. */
@@ -84,10 +74,57 @@ public:
                 advanceOnly (s);
             return;
         }
-        float p = phase;
+        runSideBySide<0, 1> ({}, {}, {}, 0, { this }, n);
+    }
+
+    /** Several distinct oscillators in one loop, each stepping exactly as it would
+        alone: rendered[r] as renderSweeps (shapes[r], sweeps[r], stride, n), and
+        advanced[k] as advanceMany with a tabulated shape. Their phase recurrences
+        are independent, so side by side they overlap instead of running one loop
+        after another. */
+    template <size_t R, size_t A>
+    static void runSideBySide (const std::array<Zem_QuadratureOsc*, R>& rendered, const std::array<int, R>& shapes,
+                               const std::array<float*, R>& sweeps, size_t stride,
+                               const std::array<Zem_QuadratureOsc*, A>& advanced, size_t n) noexcept
+    {
+        // Phases, increments and values in locals: the sweep stores are floats and
+        // would otherwise force every member to be reloaded after each of them.
+        std::array<const Table*, R> table;
+        std::array<float, R> p, step;
+        std::array<double, R> value;
+        for (size_t r = 0; r < R; ++r)
+        {
+            table[r] = &(*rendered[r]->tables)[(size_t) shapes[r]];
+            p[r] = rendered[r]->phase;
+            step[r] = rendered[r]->increment;
+            value[r] = rendered[r]->output;
+        }
+        std::array<float, A> q, stepQ;
+        for (size_t k = 0; k < A; ++k)
+        {
+            q[k] = advanced[k]->phase;
+            stepQ[k] = advanced[k]->increment;
+        }
+
         for (size_t i = 0; i < n; ++i)
-            p = stepped (p);
-        phase = p;
+        {
+            for (size_t r = 0; r < R; ++r)
+            {
+                value[r] = tableValue (*table[r], p[r]);
+                sweeps[r][i * stride] = (float) ((value[r] + 1.0) * 0.5);
+                p[r] = rendered[r]->stepped (p[r], step[r]);
+            }
+            for (size_t k = 0; k < A; ++k)
+                q[k] = advanced[k]->stepped (q[k], stepQ[k]);
+        }
+
+        for (size_t r = 0; r < R; ++r)
+        {
+            rendered[r]->phase = p[r];
+            rendered[r]->output = value[r];
+        }
+        for (size_t k = 0; k < A; ++k)
+            advanced[k]->phase = q[k];
     }
 
     /** Advances like renderShape without producing a value: for an oscillator
@@ -136,15 +173,16 @@ private:
         return (double) (float) ((1.0 - (double) frac) * table[(size_t) i0] + (double) frac * table[(size_t) i1]);
     }
 
-    /** The phase after one advance (increment) from p: the sum, unless it reaches
-        the table length, where advance() wraps it and draws. */
-    float stepped (float p) noexcept
+    /** The phase after one advance from p by step (the increment, held by the
+        caller): the sum, unless it reaches the table length, where advance() wraps
+        it and draws. */
+    float stepped (float p, float step) noexcept
     {
-        const float next = p + increment;
+        const float next = p + step;
         if (next < (float) tableLength)
             return next;
         phase = p;
-        advance (increment);
+        advance (step);
         return phase;
     }
 
