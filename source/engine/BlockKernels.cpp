@@ -31,10 +31,17 @@ using tessaline::lanes::RebindTo;
 /** Two lanes: voice (or line) a and b of one sample. */
 using Pair = hn::CappedTag<float, 2>;
 using PairD = hn::Rebind<double, Pair>;
+/** The widest vectors the kernels use hold 256 bits. Where the processor has
+    512-bit vectors, their operations take one of its three vector ports out of
+    use while in flight (and may lower the clock): these loops issue many short
+    operations (two-lane pairs, recurrences) and are faster on three ports at
+    half the width. */
+constexpr size_t widestFloats = 8;
+static_assert (paddedMultiple % (widestFloats / 2) == 0, "padded arrays hold whole vectors of pairs");
 /** Whole vectors of interleaved pairs: several samples of both voices. */
-using Wide = hn::CappedTag<float, 2 * paddedMultiple>;
+using Wide = hn::CappedTag<float, widestFloats>;
 /** As many single-precision lanes as a vector holds doubles. */
-using WideD = hn::CappedTag<double, paddedMultiple>;
+using WideD = hn::CappedTag<double, widestFloats / 2>;
 using WideF = hn::Rebind<float, WideD>;
 static_assert (hn::MaxLanes (Pair()) == 2, "both voices in one vector: no one-lane target");
 
@@ -112,24 +119,17 @@ template <class DW, class V, size_t groups, class VFront>
 HWY_INLINE void sectionInputs (DW dw, V (&x)[groups], const V (&outputs)[groups], VFront front)
 {
     constexpr size_t step = hn::MaxLanes (DW());
-    static_assert (step * groups == 8 && (step == 2 || step == 4 || step == 8), "two, four or eight double lanes");
+    static_assert (step * groups == 8 && (step == 2 || step == 4), "two or four double lanes");
     if constexpr (step == 2)
     {
         x[0] = front;
         for (size_t g = 1; g < groups; ++g)
             x[g] = outputs[g - 1];
     }
-    else if constexpr (step == 4)
+    else
     {
         x[0] = ConcatLowerUpper (dw, outputs[0], Combine (dw, front, front));
         x[1] = ConcatLowerUpper (dw, outputs[1], outputs[0]);
-    }
-    else
-    {
-        alignas (64) static constexpr std::int64_t up[8] = { 0, 0, 0, 1, 2, 3, 4, 5 };
-        const hn::Half<DW> dh;
-        const auto wide = ZeroExtendVector (dw, ZeroExtendVector (dh, front));
-        x[0] = IfThenElse (FirstN (dw, 2), wide, TableLookupLanes (outputs[0], SetTableIndices (dw, up)));
     }
 }
 
@@ -145,16 +145,11 @@ HWY_INLINE void gatherSections (DW dw, hn::Vec<DW>* out, const double* const (&p
         for (size_t g = 0; g < 4; ++g)
             out[g] = LoadU (d2, pairs[g]);
     }
-    else if constexpr (step == 4)
-    {
-        out[0] = Combine (dw, LoadU (d2, pairs[1]), LoadU (d2, pairs[0]));
-        out[1] = Combine (dw, LoadU (d2, pairs[3]), LoadU (d2, pairs[2]));
-    }
     else
     {
-        const hn::Half<DW> dh;
-        out[0] = Combine (dw, Combine (dh, LoadU (d2, pairs[3]), LoadU (d2, pairs[2])),
-                          Combine (dh, LoadU (d2, pairs[1]), LoadU (d2, pairs[0])));
+        static_assert (step == 4, "two or four double lanes");
+        out[0] = Combine (dw, LoadU (d2, pairs[1]), LoadU (d2, pairs[0]));
+        out[1] = Combine (dw, LoadU (d2, pairs[3]), LoadU (d2, pairs[2]));
     }
 }
 
@@ -163,15 +158,11 @@ template <class DF, class V>
 HWY_INLINE auto lastPair (DF /*df*/, V v)
 {
     constexpr size_t lanes = hn::MaxLanes (DF());
+    static_assert (lanes == 2 || lanes == 4, "two or four lanes");
     if constexpr (lanes == 2)
         return v;
-    else if constexpr (lanes == 4)
-        return UpperHalf (hn::Half<DF>(), v);
     else
-    {
-        const hn::Half<DF> dh;
-        return UpperHalf (hn::Half<decltype (dh)>(), UpperHalf (dh, v));
-    }
+        return UpperHalf (hn::Half<DF>(), v);
 }
 
 //==============================================================================
@@ -229,11 +220,48 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
 
     // The sections' outputs of the last iteration, rounded to single precision as
     // the sections pass samples on, and the second pre-filter's (sectionInputs).
+    // The coefficients of each section's sample: sections k of iteration i take set
+    // setOf[i − first − k]; a section without a sample takes the first set and keeps
+    // its state. setOf never decreases, so a slice whose last sample uses the first
+    // set uses it throughout: its coefficients are gathered once, not per iteration.
+    const auto gatherCoefficients = [&] (std::ptrdiff_t i, bool allRun, hn::Vec<WideD> (&c1)[groups],
+                                         hn::Vec<WideD> (&c2)[groups], hn::Vec<WideD> (&c3)[groups],
+                                         double (&active)[sectionLanes]) HWY_ATTR TESSALINE_INLINE_STEP
+    {
+        const double* a1[numSections];
+        const double* a2[numSections];
+        const double* a3[numSections];
+        for (std::ptrdiff_t k = 0; k < numSections; ++k)
+        {
+            const bool on = allRun || runs (i, first + k, n);
+            const auto& c = sets[on ? setOf[i - first - k] : 0].c[k];
+            a1[k] = c[0];
+            a2[k] = c[1];
+            a3[k] = c[2];
+            if (! allRun)
+                active[2 * k] = active[2 * k + 1] = on ? 1.0 : 0.0;
+        }
+        gatherSections (dw, c1, a1);
+        gatherSections (dw, c2, a2);
+        gatherSections (dw, c3, a3);
+    };
+    hn::Vec<WideD> fixed1[groups], fixed2[groups], fixed3[groups];
+    {
+        const auto& c = sets[0].c;
+        const double* const a1[] = { c[0][0], c[1][0], c[2][0], c[3][0] };
+        const double* const a2[] = { c[0][1], c[1][1], c[2][1], c[3][1] };
+        const double* const a3[] = { c[0][2], c[1][2], c[2][2], c[3][2] };
+        gatherSections (dw, fixed1, a1);
+        gatherSections (dw, fixed2, a2);
+        gatherSections (dw, fixed3, a3);
+    }
+    const bool oneSet = n == 0 || setOf[n - 1] == 0;
+
     hn::Vec<WideD> outputs[groups];
     for (auto& o : outputs)
         o = Zero (dw);
     auto preOut = Zero (dd);
-    forSkewed (n, depth, [&] (std::ptrdiff_t i, auto full) HWY_ATTR TESSALINE_INLINE_STEP
+    const auto iteration = [&] (std::ptrdiff_t i, auto full, auto fixedSet) HWY_ATTR TESSALINE_INLINE_STEP
     {
         constexpr bool allRun = decltype (full)::value;
         hn::Vec<WideD> x[groups];
@@ -260,26 +288,24 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
             preOut = PromoteTo (dd, pre2.lowpass (LoadU (d, pre[i - 3])));
         }
 
-        // The coefficients of each section's sample; a section without a sample
-        // takes the first set and keeps its state.
-        const double* a1[numSections];
-        const double* a2[numSections];
-        const double* a3[numSections];
         alignas (64) double active[sectionLanes];
-        for (std::ptrdiff_t k = 0; k < numSections; ++k)
-        {
-            const bool on = allRun || runs (i, first + k, n);
-            const auto& c = sets[on ? setOf[i - first - k] : 0].c[k];
-            a1[k] = c[0];
-            a2[k] = c[1];
-            a3[k] = c[2];
-            if (! allRun)
-                active[2 * k] = active[2 * k + 1] = on ? 1.0 : 0.0;
-        }
         hn::Vec<WideD> c1[groups], c2[groups], c3[groups];
-        gatherSections (dw, c1, a1);
-        gatherSections (dw, c2, a2);
-        gatherSections (dw, c3, a3);
+        if constexpr (decltype (fixedSet)::value)
+        {
+            for (size_t g = 0; g < groups; ++g)
+            {
+                c1[g] = fixed1[g];
+                c2[g] = fixed2[g];
+                c3[g] = fixed3[g];
+            }
+            if (! allRun)
+                for (std::ptrdiff_t k = 0; k < numSections; ++k)
+                    active[2 * k] = active[2 * k + 1] = runs (i, first + k, n) ? 1.0 : 0.0;
+        }
+        else
+        {
+            gatherCoefficients (i, allRun, c1, c2, c3, active);
+        }
 
         hn::Vec<WideF> low;
         for (size_t g = 0; g < groups; ++g)
@@ -300,7 +326,11 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
             const auto out = lastPair (dwf, low);   // the last section, both lines
             StoreU (Sub (out, dc.lowpass (out)), d, written[i - (depth - 1)]);
         }
-    });
+    };
+    if (oneSet)
+        forSkewed (n, depth, [&] (std::ptrdiff_t i, auto full) HWY_ATTR TESSALINE_INLINE_STEP { iteration (i, full, std::true_type()); });
+    else
+        forSkewed (n, depth, [&] (std::ptrdiff_t i, auto full) HWY_ATTR TESSALINE_INLINE_STEP { iteration (i, full, std::false_type()); });
 
     dcBlock.store (input.dcBlock);
     bandLimit.store (input.bandLimit);
@@ -455,7 +485,7 @@ static void MixOutputs (const MixLanes& k, const float (*drys)[2], const float (
 
 static void BlendOutput (float* out, const float* dry, const float* mixes, const float* powers, std::size_t n)
 {
-    const hn::ScalableTag<float> d;
+    const hn::CappedTag<float, widestFloats> d;
     const size_t N = Lanes (d);
     size_t i = 0;
     for (; i + N <= n; i += N)
@@ -467,7 +497,7 @@ static void BlendOutput (float* out, const float* dry, const float* mixes, const
 
 static bool AllWithin (const float* x, std::size_t n, float limit)
 {
-    const hn::ScalableTag<float> d;
+    const hn::CappedTag<float, widestFloats> d;
     const size_t N = Lanes (d);
     const auto upper = Set (d, limit), lower = Set (d, -limit);
     size_t i = 0;
