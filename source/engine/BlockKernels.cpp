@@ -452,6 +452,35 @@ static void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std
         StoreU (current[g], d, s.current + g * 4);
 }
 
+static void SweepsFromPhases (const double* tables, const std::int32_t (&tableOffsets)[2], std::int32_t tableLength,
+                              const float (*phases)[2], float (*sweeps)[2], double (&lastValues)[2], std::size_t n)
+{
+    // As many pairs per vector as the doubles of the mix take.
+    const WideF d;
+    const WideD dd;
+    const RebindTo<std::int32_t, WideF> di;
+    const hn::Rebind<std::int64_t, WideF> dl;
+    const auto offsets = twice (di, tableOffsets);
+    const size_t perVector = Lanes (d) / 2;
+    alignas (64) double values[widestFloats];
+    for (size_t i = 0; i < n; i += perVector)
+    {
+        hn::Vec<decltype (di)> i0, i1;
+        const auto frac = tablePosition (d, LoadU (d, phases[i]), tableLength, i0, i1);
+        const auto y0 = GatherIndex (dd, tables, PromoteTo (dl, Add (i0, offsets)));
+        const auto y1 = GatherIndex (dd, tables, PromoteTo (dl, Add (i1, offsets)));
+        const auto value = tableInterpolate (d, frac, y0, y1);
+        StoreU (sweepPosition (d, value), d, sweeps[i]);
+        if (i + perVector >= n)
+        {
+            Store (value, dd, values);
+            const size_t last = n - 1 - i;
+            lastValues[0] = values[2 * last];
+            lastValues[1] = values[2 * last + 1];
+        }
+    }
+}
+
 static void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
                     const float (*drives)[2], const float (*levels)[2], float (*delayMs)[2], float (*levelled)[2],
                     std::size_t n)
@@ -526,6 +555,7 @@ HWY_EXPORT (RunWriteChain);
 HWY_EXPORT (ShapeReads);
 HWY_EXPORT (UpdateDelays);
 HWY_EXPORT (StepSmoothers);
+HWY_EXPORT (SweepsFromPhases);
 HWY_EXPORT (ShapeControls);
 HWY_EXPORT (MixOutputs);
 HWY_EXPORT (BlendOutput);
@@ -555,6 +585,12 @@ void updateDelays (const DelayLanes& constants, const float (*delayMs)[2], float
 void stepSmoothers (SmootherLanes& smoothers, float (*const (&values)[4])[2], std::size_t n) noexcept
 {
     HWY_DYNAMIC_DISPATCH (StepSmoothers) (smoothers, values, n);
+}
+
+void sweepsFromPhases (const double* tables, const std::int32_t (&tableOffsets)[2], std::int32_t tableLength,
+                       const float (*phases)[2], float (*sweeps)[2], double (&lastValues)[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (SweepsFromPhases) (tables, tableOffsets, tableLength, phases, sweeps, lastValues, n);
 }
 
 void shapeControls (const ControlLanes& constants, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],

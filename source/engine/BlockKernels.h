@@ -114,6 +114,14 @@ struct SmootherLanes
     points (Zem_Smoother::fill) and the rest repeats them. */
 void stepSmoothers (SmootherLanes& smoothers, float (*const (&values)[4])[2], std::size_t n) noexcept;
 
+/** The voices' LFO sweep positions from the phases their oscillators render at
+    (padded): lane v reads the table starting tableOffsets[v] entries past `tables`,
+    of tableLength entries (a power of two), as Zem_QuadratureOsc::tableValue, and
+    stores (value + 1) / 2. lastValues gets sample n − 1's table values (the
+    oscillators' outputs); n > 0. */
+void sweepsFromPhases (const double* tables, const std::int32_t (&tableOffsets)[2], std::int32_t tableLength,
+                       const float (*phases)[2], float (*sweeps)[2], double (&lastValues)[2], std::size_t n) noexcept;
+
 /** The voices' per-sample constants of the control step. */
 struct ControlLanes
 {

@@ -79,6 +79,8 @@ inline float And (float a, float b) noexcept { return detail::fromBits (detail::
 inline float Or (float a, float b) noexcept { return detail::fromBits (detail::bitsOf (a) | detail::bitsOf (b)); }
 inline float Xor (float a, float b) noexcept { return detail::fromBits (detail::bitsOf (a) ^ detail::bitsOf (b)); }
 inline std::uint32_t And (std::uint32_t a, std::uint32_t b) noexcept { return a & b; }
+inline std::int32_t And (std::int32_t a, std::int32_t b) noexcept { return a & b; }
+inline std::int32_t Add (std::int32_t a, std::int32_t b) noexcept { return a + b; }
 
 template <int bits>
 std::uint32_t ShiftRight (std::uint32_t v) noexcept

@@ -62,7 +62,14 @@ public:
         the random values. */
     void renderSweeps (int s, float* sweeps, size_t stride, size_t n) noexcept
     {
-        runSideBySide<1, 0> ({ this }, { s }, { sweeps }, stride, {}, n);
+        const Table& table = (*tables)[(size_t) s];
+        double value = output;
+        stepSideBySide<1, 0> ({ this }, {}, n, [&] (size_t, size_t i, float p) noexcept
+        {
+            value = tableValue (table, p);
+            sweeps[i * stride] = tessaline::stages::sweepPosition (tessaline::lanes::One<float>(), value);
+        });
+        output = value;
     }
 
     /** advanceOnly (s) n times. */
@@ -74,30 +81,26 @@ public:
                 advanceOnly (s);
             return;
         }
-        runSideBySide<0, 1> ({}, {}, {}, 0, { this }, n);
+        stepSideBySide<0, 1> ({}, { this }, n, [] (size_t, size_t, float) noexcept {});
     }
 
-    /** Several distinct oscillators in one loop, each stepping exactly as it would
-        alone: rendered[r] as renderSweeps (shapes[r], sweeps[r], stride, n), and
-        advanced[k] as advanceMany with a tabulated shape. Their phase recurrences
-        are independent, so side by side they overlap instead of running one loop
-        after another. */
-    template <size_t R, size_t A>
-    static void runSideBySide (const std::array<Zem_QuadratureOsc*, R>& rendered, const std::array<int, R>& shapes,
-                               const std::array<float*, R>& sweeps, size_t stride,
-                               const std::array<Zem_QuadratureOsc*, A>& advanced, size_t n) noexcept
+    /** Several distinct oscillators stepped n times in one loop, each exactly as it
+        would step alone with a tabulated shape: each of `rendered` first hands the
+        phase it renders at to atPhase (r, i, phase) (r its place in the array, i the
+        step), then advances; each of `advanced` only advances. Independent phase
+        recurrences side by side overlap instead of running one loop after another.
+        Whoever renders from the phases sets the outputs (setRenderedOutput). */
+    template <size_t R, size_t A, class AtPhase>
+    static void stepSideBySide (const std::array<Zem_QuadratureOsc*, R>& rendered,
+                                const std::array<Zem_QuadratureOsc*, A>& advanced, size_t n, AtPhase&& atPhase) noexcept
     {
-        // Phases, increments and values in locals: the sweep stores are floats and
-        // would otherwise force every member to be reloaded after each of them.
-        std::array<const Table*, R> table;
+        // Phases and increments in locals: stores of sweeps or phases are floats
+        // and would otherwise force them to be reloaded after each one.
         std::array<float, R> p, step;
-        std::array<double, R> value;
         for (size_t r = 0; r < R; ++r)
         {
-            table[r] = &(*rendered[r]->tables)[(size_t) shapes[r]];
             p[r] = rendered[r]->phase;
             step[r] = rendered[r]->increment;
-            value[r] = rendered[r]->output;
         }
         std::array<float, A> q, stepQ;
         for (size_t k = 0; k < A; ++k)
@@ -110,8 +113,7 @@ public:
         {
             for (size_t r = 0; r < R; ++r)
             {
-                value[r] = tableValue (*table[r], p[r]);
-                sweeps[r][i * stride] = (float) ((value[r] + 1.0) * 0.5);
+                atPhase (r, i, p[r]);
                 p[r] = rendered[r]->stepped (p[r], step[r]);
             }
             for (size_t k = 0; k < A; ++k)
@@ -119,13 +121,14 @@ public:
         }
 
         for (size_t r = 0; r < R; ++r)
-        {
             rendered[r]->phase = p[r];
-            rendered[r]->output = value[r];
-        }
         for (size_t k = 0; k < A; ++k)
             advanced[k]->phase = q[k];
     }
+
+    /** The output after steps rendered outside (stepSideBySide): the last step's
+        table value, as tableValue gives it. */
+    void setRenderedOutput (double value) noexcept { output = value; }
 
     /** Advances like renderShape without producing a value: for an oscillator
         whose output nobody reads this sample (the idle one of a voice). The next
@@ -167,10 +170,10 @@ private:
         rounded to single. */
     static double tableValue (const Table& table, float atPhase) noexcept
     {
-        const int ip = (int) atPhase;
-        const int i0 = wrap (ip), i1 = wrap (ip + 1);
-        const float frac = atPhase - (float) ip;
-        return (double) (float) ((1.0 - (double) frac) * table[(size_t) i0] + (double) frac * table[(size_t) i1]);
+        const tessaline::lanes::One<float> one;
+        std::int32_t i0, i1;
+        const float frac = tessaline::stages::tablePosition (one, atPhase, tableLength, i0, i1);
+        return tessaline::stages::tableInterpolate (one, frac, table[(size_t) i0], table[(size_t) i1]);
     }
 
     /** The phase after one advance from p by step (the increment, held by the

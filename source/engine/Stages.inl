@@ -147,6 +147,44 @@ V envelopeStep (D d, V envelope, V v, V attack, V release, VD keepAttack, VD kee
 
 
 //==============================================================================
+// LFO tables
+
+/** Where a phase falls in an oscillator table of `length` entries (a power of
+    two): the entry at the truncated phase and the next one, as indices modulo the
+    length (what repeated wrapping gives for any integer), and the fraction past
+    the first. */
+template <class D, class V, class VI>
+V tablePosition (D d, V phase, std::int32_t length, VI& i0, VI& i1) noexcept
+{
+    const RebindTo<std::int32_t, D> di {};
+    const VI ip = ConvertTo (di, phase);
+    const VI mask = Set (di, length - 1);
+    i0 = And (ip, mask);
+    i1 = And (Add (ip, Set (di, 1)), mask);
+    return Sub (phase, ConvertTo (d, ip));
+}
+
+/** The value between table entries y0 and y1 at fraction frac, mixed in double
+    precision and rounded to single (returned widened: the oscillator keeps its
+    output in double). */
+template <class D, class V, class VD>
+VD tableInterpolate (D d, V frac, VD y0, VD y1) noexcept
+{
+    const RebindTo<double, D> dd {};
+    const VD f = PromoteTo (dd, frac);
+    return PromoteTo (dd, DemoteTo (d, Add (Mul (Sub (Set (dd, 1.0), f), y0), Mul (f, y1))));
+}
+
+/** The sweep position (value + 1) / 2 of an oscillator output, in single precision. */
+template <class D, class VD>
+auto sweepPosition (D d, VD value) noexcept
+{
+    const RebindTo<double, D> dd {};
+    return DemoteTo (d, Mul (Add (value, Set (dd, 1.0)), Set (dd, 0.5)));
+}
+
+
+//==============================================================================
 // Dither and LFO draws
 
 /** 32 random bits to a float in [0, 1), as juce::Random::nextFloat maps them: the
