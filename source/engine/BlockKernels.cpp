@@ -384,6 +384,22 @@ static void ShapeReads (const ShapeLanes& k, const float (*fracs)[2], const floa
     post2.store (post2Lanes);
 }
 
+static void ReadPositions (const std::int32_t (&lengths)[2], const std::int32_t (*writeAts)[2], const float (*delays)[2],
+                           float (*fracs)[2], std::int32_t (*index0)[2], std::int32_t (*index1)[2], std::size_t n)
+{
+    const Wide d;
+    const RebindTo<std::int32_t, Wide> di;
+    const auto length = twice (di, lengths);
+    const size_t perVector = Lanes (d) / 2;
+    for (size_t i = 0; i < n; i += perVector)
+    {
+        hn::Vec<decltype (di)> i0, i1;
+        StoreU (readPosition (d, LoadU (di, writeAts[i]), LoadU (d, delays[i]), length, i0, i1), d, fracs[i]);
+        StoreU (i0, di, index0[i]);
+        StoreU (i1, di, index1[i]);
+    }
+}
+
 static void UpdateDelays (const DelayLanes& k, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
                    float (&lastStageStep)[2], std::size_t n)
 {
@@ -553,6 +569,7 @@ namespace tessaline::kernels
 {
 HWY_EXPORT (RunWriteChain);
 HWY_EXPORT (ShapeReads);
+HWY_EXPORT (ReadPositions);
 HWY_EXPORT (UpdateDelays);
 HWY_EXPORT (StepSmoothers);
 HWY_EXPORT (SweepsFromPhases);
@@ -574,6 +591,12 @@ void shapeReads (const ShapeLanes& constants, const float (*fracs)[2], const flo
                  OnePoleLanes& post2, float (*wet)[2], std::size_t n) noexcept
 {
     HWY_DYNAMIC_DISPATCH (ShapeReads) (constants, fracs, reads0, reads1, draws1, draws2, post1, post2, wet, n);
+}
+
+void readPositions (const std::int32_t (&lengths)[2], const std::int32_t (*writeAts)[2], const float (*delays)[2],
+                    float (*fracs)[2], std::int32_t (*index0)[2], std::int32_t (*index1)[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ReadPositions) (lengths, writeAts, delays, fracs, index0, index1, n);
 }
 
 void updateDelays (const DelayLanes& constants, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],

@@ -73,6 +73,12 @@ void runWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoeffic
                     std::size_t n) noexcept;
 
 //==============================================================================
+/** The BBD reads' positions for both lines (padded): for each sample's write
+    index (in [0, length)) and working delay (in [0, length]), the indices of the
+    two buffer entries read and the fraction between them (Zem_BbdLine::readAt). */
+void readPositions (const std::int32_t (&lengths)[2], const std::int32_t (*writeAts)[2], const float (*delays)[2],
+                    float (*fracs)[2], std::int32_t (*index0)[2], std::int32_t (*index1)[2], std::size_t n) noexcept;
+
 /** Per-line constants of the quantiser and shaper (Zem_BbdLine::shapeConstants). */
 struct ShapeLanes
 {

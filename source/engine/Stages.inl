@@ -236,6 +236,30 @@ V delayUpdate (D d, const DelayShape<V, VD, M>& k, V delayMs, V& stageStep, V& d
     return IfThenElse (Ge (cutoff, one), IfThenElse (Gt (cutoff, k.ceiling), k.ceiling, cutoff), one);
 }
 
+/** A buffer index wrapped into [0, length) for indices in [−length, 2 × length). */
+template <class DI, class VI>
+VI wrapIndexOnce (DI di, VI i, VI length) noexcept
+{
+    const VI below = IfThenElse (Lt (i, length), i, Sub (i, length));
+    return IfThenElse (Lt (below, Zero (di)), Add (below, length), below);
+}
+
+/** The read at the working delay, before the write at writeAt (so the effective
+    delay is delay + 1 samples), in a buffer of `length` entries: the indices of
+    the two neighbouring entries and the fraction between them. The delay lies in
+    [0, length] (the line's delays are at most half its buffer). */
+template <class D, class V, class VI>
+V readPosition (D d, VI writeAt, V delay, VI length, VI& i0, VI& i1) noexcept
+{
+    const RebindTo<std::int32_t, D> di {};
+    V pos = Sub (ConvertTo (d, writeAt), delay);
+    pos = IfThenElse (Lt (pos, Zero (d)), Add (pos, ConvertTo (d, length)), pos);
+    const VI ip = ConvertTo (di, pos);
+    i0 = wrapIndexOnce (di, Sub (ip, Set (di, 1)), length);
+    i1 = wrapIndexOnce (di, ip, length);
+    return Sub (pos, ConvertTo (d, ip));
+}
+
 /** The value between two neighbouring buffer entries. */
 template <class D, class V>
 V interpolate (D d, V frac, V a, V b) noexcept
