@@ -111,6 +111,31 @@ struct OnePole
     void store (OnePoleLanes& lanes) const { StoreU (s, Pair(), lanes.s); }
 };
 
+/** Four lanes: two pairs side by side. */
+using Quad = hn::CappedTag<float, 4>;
+static_assert (hn::MaxLanes (Quad()) == 4, "two pairs in one vector");
+
+/** Two one-pole lowpasses on two lanes each: a in lanes 0, 1, b in lanes 2, 3. */
+struct OnePoleQuad
+{
+    hn::Vec<Quad> g, G, s;
+
+    static hn::Vec<Quad> lanesOf (const float (&a)[2], const float (&b)[2])
+    {
+        return Combine (Quad(), pairOf (Pair(), b), pairOf (Pair(), a));
+    }
+
+    OnePoleQuad (const OnePoleLanes& a, const OnePoleLanes& b)
+        : g (lanesOf (a.g, b.g)), G (lanesOf (a.G, b.G)), s (lanesOf (a.s, b.s)) {}
+
+    HWY_INLINE hn::Vec<Quad> lowpass (hn::Vec<Quad> x) { return onePoleLowpass (g, G, s, x); }
+    void store (OnePoleLanes& a, OnePoleLanes& b) const
+    {
+        StoreU (LowerHalf (Pair(), s), Pair(), a.s);
+        StoreU (UpperHalf (Pair(), s), Pair(), b.s);
+    }
+};
+
 /** The anti-alias sections' inputs of an iteration, lane 2k + v being section k of
     line v: section k takes section k − 1's output of the iteration before, section 0
     the second pre-filter's (front). That is the last outputs moved up by one
@@ -187,15 +212,18 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     static_assert (sectionLanes % step == 0, "whole vectors of sections");
 
     const auto n = (std::ptrdiff_t) count;
-    alignas (16) float railedValues[sliceLength][2], feeds[sliceLength][2], highpassed[sliceLength][2], pre[sliceLength][2];
+    alignas (16) float railedValues[sliceLength][2], feeds[sliceLength][2];
 
-    OnePole dcBlock (input.dcBlock), bandLimit (input.bandLimit), dryHigh1 (input.dryHigh1), dryHigh2 (input.dryHigh2);
+    OnePole dcBlock (input.dcBlock), bandLimit (input.bandLimit);
     const auto gain = LoadU (dd, input.gain);
     const auto railHigh = pairOf (d, input.railHigh), railLow = pairOf (d, input.railLow);
     const auto railed = Gt (pairOf (d, { input.railed[0] ? 1.0f : 0.0f, input.railed[1] ? 1.0f : 0.0f }), Zero (d));
     const auto dryScale = Set (d, 0.39726f), envelopeScale = Set (d, 0.287671f);
 
-    OnePole pre1 (chain.pre1), pre2 (chain.pre2), dc (chain.dc);
+    // Stages 2 and 3 each run two filters on one sample: dry highpass and
+    // pre-filter side by side in one vector of four lanes.
+    OnePoleQuad first2 (input.dryHigh1, chain.pre1), second2 (input.dryHigh2, chain.pre2);
+    OnePole dc (chain.dc);
     hn::Vec<WideD> s1[groups], s2[groups];
     {
         alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
@@ -261,6 +289,9 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     for (auto& o : outputs)
         o = Zero (dw);
     auto preOut = Zero (dd);
+    // Stage 3's inputs of the next iteration: the first dry highpass's output and
+    // the first pre-filter's.
+    auto secondInputs = Zero (Quad());
     const auto iteration = [&] (std::ptrdiff_t i, auto full, auto fixedSet) HWY_ATTR TESSALINE_INLINE_STEP
     {
         constexpr bool allRun = decltype (full)::value;
@@ -274,18 +305,21 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
         }
         if (allRun || runs (i, 1, n))
             StoreU (bandLimit.lowpass (LoadU (d, railedValues[i - 1])), d, feeds[i - 1]);
+        // Stage 3 before stage 2, which replaces its inputs.
+        if (allRun || runs (i, 3, n))
+        {
+            const auto low = second2.lowpass (secondInputs);
+            const auto dry = Mul (LowerHalf (d, Sub (secondInputs, low)), dryScale);
+            StoreU (dry, d, drys[i - 3]);
+            envelope = envelopeStep (d, envelope, Mul (dry, envelopeScale), attack, release, keepAttack, keepRelease);
+            preOut = PromoteTo (dd, UpperHalf (d, low));
+        }
         if (allRun || runs (i, 2, n))
         {
             const auto feed = LoadU (d, feeds[i - 2]);
-            StoreU (dryHigh1.highpass (feed), d, highpassed[i - 2]);
-            StoreU (pre1.lowpass (feed), d, pre[i - 2]);
-        }
-        if (allRun || runs (i, 3, n))
-        {
-            const auto dry = Mul (dryHigh2.highpass (LoadU (d, highpassed[i - 3])), dryScale);
-            StoreU (dry, d, drys[i - 3]);
-            envelope = envelopeStep (d, envelope, Mul (dry, envelopeScale), attack, release, keepAttack, keepRelease);
-            preOut = PromoteTo (dd, pre2.lowpass (LoadU (d, pre[i - 3])));
+            const auto feedTwice = Combine (Quad(), feed, feed);
+            const auto low = first2.lowpass (feedTwice);
+            secondInputs = IfThenElse (FirstN (Quad(), 2), Sub (feedTwice, low), low);
         }
 
         alignas (64) double active[sectionLanes];
@@ -334,10 +368,8 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
 
     dcBlock.store (input.dcBlock);
     bandLimit.store (input.bandLimit);
-    dryHigh1.store (input.dryHigh1);
-    dryHigh2.store (input.dryHigh2);
-    pre1.store (chain.pre1);
-    pre2.store (chain.pre2);
+    first2.store (input.dryHigh1, chain.pre1);
+    second2.store (input.dryHigh2, chain.pre2);
     dc.store (chain.dc);
     StoreU (envelope, d, envelopes.envelope);
     alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
