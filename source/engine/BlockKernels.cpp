@@ -212,7 +212,6 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     static_assert (sectionLanes % step == 0, "whole vectors of sections");
 
     const auto n = (std::ptrdiff_t) count;
-    alignas (16) float railedValues[sliceLength][2], feeds[sliceLength][2];
 
     OnePole dcBlock (input.dcBlock), bandLimit (input.bandLimit);
     const auto gain = LoadU (dd, input.gain);
@@ -289,8 +288,9 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     for (auto& o : outputs)
         o = Zero (dw);
     auto preOut = Zero (dd);
-    // Stage 3's inputs of the next iteration: the first dry highpass's output and
-    // the first pre-filter's.
+    // Stage 1's input (the railed value), stage 2's (the feed) and stage 3's (the
+    // first dry highpass's output and the first pre-filter's) for the next iteration.
+    auto railedValue = Zero (d), feed = Zero (d);
     auto secondInputs = Zero (Quad());
     const auto iteration = [&] (std::ptrdiff_t i, auto full, auto fixedSet) HWY_ATTR TESSALINE_INLINE_STEP
     {
@@ -298,14 +298,8 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
         hn::Vec<WideD> x[groups];
         sectionInputs (dw, x, outputs, preOut);
 
-        if (allRun || runs (i, 0, n))
-        {
-            const auto sv = LoadU (d, levelled[i]);
-            StoreU (gainAndRails (d, railed, gain, railHigh, railLow, Sub (sv, dcBlock.lowpass (sv))), d, railedValues[i]);
-        }
-        if (allRun || runs (i, 1, n))
-            StoreU (bandLimit.lowpass (LoadU (d, railedValues[i - 1])), d, feeds[i - 1]);
-        // Stage 3 before stage 2, which replaces its inputs.
+        // Each stage takes the value the stage before it left in the iteration
+        // before: the stages run last to first, each before its input is replaced.
         if (allRun || runs (i, 3, n))
         {
             const auto low = second2.lowpass (secondInputs);
@@ -316,10 +310,16 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
         }
         if (allRun || runs (i, 2, n))
         {
-            const auto feed = LoadU (d, feeds[i - 2]);
             const auto feedTwice = Combine (Quad(), feed, feed);
             const auto low = first2.lowpass (feedTwice);
             secondInputs = IfThenElse (FirstN (Quad(), 2), Sub (feedTwice, low), low);
+        }
+        if (allRun || runs (i, 1, n))
+            feed = bandLimit.lowpass (railedValue);
+        if (allRun || runs (i, 0, n))
+        {
+            const auto sv = LoadU (d, levelled[i]);
+            railedValue = gainAndRails (d, railed, gain, railHigh, railLow, Sub (sv, dcBlock.lowpass (sv)));
         }
 
         alignas (64) double active[sectionLanes];
