@@ -5,9 +5,10 @@
 
 /** The block engine's inner loops for the two voices side by side. Each runs the
     stages of engine/Filters.h, InputStage.h, BbdLine.h and ChorusVoice.h (the same
-    templates the per-sample voice instantiates for one lane) over vectors of the
-    widest instruction set the processor offers, chosen at run time by the SIMD
-    library. Results are bit-identical to the per-sample voice on every target.
+    templates the per-sample voice instantiates for one lane) over vectors (of at
+    most 256 bits) of the widest instruction set the processor offers, chosen at
+    run time by the SIMD library. Results are bit-identical to the per-sample
+    voice on every target.
 
     Arrays of pairs are interleaved per sample: [i][0] is voice (or line) a, [i][1]
     voice b. Functions marked "padded" read and write whole vectors: their arrays

@@ -162,11 +162,10 @@ constexpr size_t sliceLength = kernels::sliceLength;
     unset values. */
 struct SliceArrays
 {
-    alignas (64) float phases[sliceLength][2], sweeps[sliceLength][2], depths[sliceLength][2], inputs[sliceLength][2], drives[sliceLength][2],
-        levels[sliceLength][2], levelled[sliceLength][2], delayMs[sliceLength][2], cutoffs[sliceLength][2],
-        written[sliceLength][2], delayTargets[sliceLength][2], drys[sliceLength][2], makeups[sliceLength][2],
-        fades[sliceLength][2], wets[sliceLength][2],
-        mixed[sliceLength][2];
+    alignas (64) float phases[sliceLength][2], sweeps[sliceLength][2], depths[sliceLength][2], inputs[sliceLength][2],
+        drives[sliceLength][2], levels[sliceLength][2], levelled[sliceLength][2], delayMs[sliceLength][2],
+        cutoffs[sliceLength][2], written[sliceLength][2], delayTargets[sliceLength][2], drys[sliceLength][2],
+        makeups[sliceLength][2], fades[sliceLength][2], wets[sliceLength][2], mixed[sliceLength][2];
 };
 
 /** The control step of both voices over n samples: input gain, LFOs, delay
@@ -183,8 +182,8 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     auto& st1 = v1.inputStage;
 
     // Passes over the slice, each bit-identical to its part of the per-sample step:
-    // the LFOs and fades (scalar state), the four smoothers of each voice, then the
-    // stateless shaping.
+    // the LFO phases (scalar state) and their table lookups (a kernel), the fades,
+    // the four smoothers of each voice, then the stateless shaping.
     Zem_ChorusVoice::sweepPhasesPair (v0, v1, a.phases, n);
     if (n > 0)
     {
