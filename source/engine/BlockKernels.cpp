@@ -476,25 +476,44 @@ static void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std
     }
 
     const hn::RebindToUnsigned<decltype (d)> du;
-    bool settled = false;
-    for (size_t i = 0; i < n; ++i)
+    const auto storeStep = [&] (size_t i) HWY_ATTR TESSALINE_INLINE_STEP
     {
-        if (! settled)
-        {
-            settled = true;
-            for (size_t g = 0; g < 2; ++g)
-            {
-                const auto before = current[g];
-                current[g] = smootherStep (c[g], keep[g], target[g], current[g]);
-                settled = AllTrue (du, Eq (BitCast (du, before), BitCast (du, current[g]))) && settled;
-            }
-        }
         for (size_t g = 0; g < 2; ++g)
         {
             StoreU (LowerHalf (dh, current[g]), dh, values[2 * g][i]);
             StoreU (UpperHalf (dh, current[g]), dh, values[2 * g + 1][i]);
         }
+    };
+    size_t i = 0;
+    for (bool settled = false; i < n && ! settled; ++i)
+    {
+        settled = true;
+        for (size_t g = 0; g < 2; ++g)
+        {
+            const auto before = current[g];
+            current[g] = smootherStep (c[g], keep[g], target[g], current[g]);
+            settled = AllTrue (du, Eq (BitCast (du, before), BitCast (du, current[g]))) && settled;
+        }
+        storeStep (i);
     }
+
+    // Settled: the rest repeats the last values, whole vectors of pairs at a time.
+    const Wide dw;
+    constexpr size_t perVector = hn::MaxLanes (Wide()) / 2;
+    hn::Vec<Wide> repeated[4];
+    for (size_t m = 0; m < 4; ++m)
+    {
+        alignas (64) float lanes[widestFloats];
+        const auto pair = m % 2 == 0 ? LowerHalf (dh, current[m / 2]) : UpperHalf (dh, current[m / 2]);
+        for (size_t j = 0; j < perVector; ++j)
+            StoreU (pair, dh, lanes + 2 * j);
+        repeated[m] = Load (dw, lanes);
+    }
+    for (; i + perVector <= n; i += perVector)
+        for (size_t m = 0; m < 4; ++m)
+            StoreU (repeated[m], dw, values[m][i]);
+    for (; i < n; ++i)
+        storeStep (i);
 
     for (size_t g = 0; g < 2; ++g)
         StoreU (current[g], d, s.current + g * 4);
