@@ -219,13 +219,16 @@ void Zem_BbdLine::readStepsPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
 void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (*written)[2],
                                  const float (*delayTargets)[2], float (*wet)[2], size_t n) noexcept
 {
-    // Two passes, each bit-identical to its part of readStep: the delay smoother,
-    // buffer reads, writes and dither draws in sample order; then the quantiser,
-    // distortion and curve, which depend on nothing but those, several samples per
-    // vector, with the output lowpasses, which carry state from sample to sample.
-    // Spare entries let the second pass finish any count with whole vectors.
+    // Passes, each bit-identical to its part of readStep: the delay smoothers,
+    // write positions and dither draws in sample order; the read positions,
+    // several samples per vector; the buffer reads and writes in sample order;
+    // then the quantiser, distortion and curve, which depend on nothing but
+    // those, several samples per vector, with the output lowpasses, which carry
+    // state from sample to sample. Spare entries let the vector passes finish any
+    // count with whole vectors.
     constexpr size_t padded = kernels::sliceLength;
-    alignas (64) float fracs[padded][2], reads0[padded][2], reads1[padded][2];
+    alignas (64) float delays[padded][2], fracs[padded][2], reads0[padded][2], reads1[padded][2];
+    alignas (64) std::int32_t writeAts[padded][2], index0[padded][2], index1[padded][2];
     alignas (64) std::uint32_t draws1[padded][2], draws2[padded][2];
 
     // Each line's state in locals for the pass, so its recurrences (the smoother,
@@ -233,26 +236,26 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     Zem_BbdLine* lines[] = { &la, &lb };
     struct Reader
     {
-        float* buffer;
         int length, writeAt;
         std::uint64_t seed;
         Zem_Smoother smoother;
     };
-    Reader ra { la.buffer.data(), la.bufferLength, la.writeIndex, la.random.state(), la.delaySmoother };
-    Reader rb { lb.buffer.data(), lb.bufferLength, lb.writeIndex, lb.random.state(), lb.delaySmoother };
+    Reader ra { la.bufferLength, la.writeIndex, la.random.state(), la.delaySmoother };
+    Reader rb { lb.bufferLength, lb.writeIndex, lb.random.state(), lb.delaySmoother };
     // Inlined for both lines, so that each Reader lives in registers.
-    const auto readOne = [&] (Reader& r, size_t i, size_t v) __attribute__ ((always_inline))
+    const auto stepOne = [&] (Reader& r, size_t i, size_t v) __attribute__ ((always_inline))
     {
         r.smoother.target = delayTargets[i][v];
-        readAt (r.buffer, r.length, r.writeAt, r.smoother.next(), fracs[i][v], reads0[i][v], reads1[i][v]);
-        draws1[i][v] = Zem_RandomSource::nextBits (r.seed);
-        draws2[i][v] = Zem_RandomSource::nextBits (r.seed);
-        writeAndAdvance (r.buffer, r.length, r.writeAt, written[i][v]);
+        delays[i][v] = r.smoother.next();
+        Zem_RandomSource::nextBitsTwice (r.seed, draws1[i][v], draws2[i][v]);
+        writeAts[i][v] = r.writeAt;
+        if (++r.writeAt >= r.length)
+            r.writeAt = 0;
     };
     for (size_t i = 0; i < n; ++i)
     {
-        readOne (ra, i, 0);
-        readOne (rb, i, 1);
+        stepOne (ra, i, 0);
+        stepOne (rb, i, 1);
     }
     const Reader* readers[] = { &ra, &rb };
     for (size_t v = 0; v < 2; ++v)
@@ -266,7 +269,28 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     for (size_t i = n; i < rounded; ++i)
         for (size_t v = 0; v < 2; ++v)
         {
-            fracs[i][v] = reads0[i][v] = reads1[i][v] = 0.0f;
+            delays[i][v] = 0.0f;
+            writeAts[i][v] = 0;
+        }
+    kernels::readPositions ({ la.bufferLength, lb.bufferLength }, writeAts, delays, fracs, index0, index1, n);
+
+    // Each sample reads before it writes, and sees every earlier sample's write.
+    float* const bufferA = la.buffer.data();
+    float* const bufferB = lb.buffer.data();
+    for (size_t i = 0; i < n; ++i)
+    {
+        reads0[i][0] = bufferA[index0[i][0]];
+        reads1[i][0] = bufferA[index1[i][0]];
+        bufferA[writeAts[i][0]] = written[i][0];
+        reads0[i][1] = bufferB[index0[i][1]];
+        reads1[i][1] = bufferB[index1[i][1]];
+        bufferB[writeAts[i][1]] = written[i][1];
+    }
+
+    for (size_t i = n; i < rounded; ++i)
+        for (size_t v = 0; v < 2; ++v)
+        {
+            reads0[i][v] = reads1[i][v] = 0.0f;
             draws1[i][v] = draws2[i][v] = 0;
         }
 

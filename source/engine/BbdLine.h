@@ -187,13 +187,10 @@ private:
     static void readAt (const float* buffer, int length, int writeAt, float delay, float& frac, float& read0,
                         float& read1) noexcept
     {
-        float pos = (float) writeAt - delay;
-        if (pos < 0.0f)
-            pos += (float) length;
-        const int ip = (int) pos;
-        frac = pos - (float) ip;
-        read0 = buffer[(size_t) wrapIndex (ip - 1, length)];
-        read1 = buffer[(size_t) wrapIndex (ip, length)];
+        std::int32_t i0, i1;
+        frac = tessaline::stages::readPosition (tessaline::lanes::One<float>(), writeAt, delay, length, i0, i1);
+        read0 = buffer[(size_t) i0];
+        read1 = buffer[(size_t) i1];
     }
 
     /** Stores a sample's value at writeAt and moves writeAt to the next entry. */
@@ -202,14 +199,6 @@ private:
         buffer[(size_t) writeAt] = written;
         if (++writeAt >= length)
             writeAt = 0;
-    }
-
-    /** i wrapped into [0, length) by repeated subtraction or addition. */
-    static int wrapIndex (int i, int length) noexcept
-    {
-        while (i >= length) i -= length;
-        while (i < 0) i += length;
-        return i;
     }
 
     void recomputeAntiAlias (float limitedCutoff) noexcept;

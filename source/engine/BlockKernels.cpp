@@ -31,10 +31,17 @@ using tessaline::lanes::RebindTo;
 /** Two lanes: voice (or line) a and b of one sample. */
 using Pair = hn::CappedTag<float, 2>;
 using PairD = hn::Rebind<double, Pair>;
+/** The widest vectors the kernels use hold 256 bits. Where the processor has
+    512-bit vectors, their operations take one of its three vector ports out of
+    use while in flight (and may lower the clock): these loops issue many short
+    operations (two-lane pairs, recurrences) and are faster on three ports at
+    half the width. */
+constexpr size_t widestFloats = 8;
+static_assert (paddedMultiple % (widestFloats / 2) == 0, "padded arrays hold whole vectors of pairs");
 /** Whole vectors of interleaved pairs: several samples of both voices. */
-using Wide = hn::CappedTag<float, 2 * paddedMultiple>;
+using Wide = hn::CappedTag<float, widestFloats>;
 /** As many single-precision lanes as a vector holds doubles. */
-using WideD = hn::CappedTag<double, paddedMultiple>;
+using WideD = hn::CappedTag<double, widestFloats / 2>;
 using WideF = hn::Rebind<float, WideD>;
 static_assert (hn::MaxLanes (Pair()) == 2, "both voices in one vector: no one-lane target");
 
@@ -104,6 +111,31 @@ struct OnePole
     void store (OnePoleLanes& lanes) const { StoreU (s, Pair(), lanes.s); }
 };
 
+/** Four lanes: two pairs side by side. */
+using Quad = hn::CappedTag<float, 4>;
+static_assert (hn::MaxLanes (Quad()) == 4, "two pairs in one vector");
+
+/** Two one-pole lowpasses on two lanes each: a in lanes 0, 1, b in lanes 2, 3. */
+struct OnePoleQuad
+{
+    hn::Vec<Quad> g, G, s;
+
+    static hn::Vec<Quad> lanesOf (const float (&a)[2], const float (&b)[2])
+    {
+        return Combine (Quad(), pairOf (Pair(), b), pairOf (Pair(), a));
+    }
+
+    OnePoleQuad (const OnePoleLanes& a, const OnePoleLanes& b)
+        : g (lanesOf (a.g, b.g)), G (lanesOf (a.G, b.G)), s (lanesOf (a.s, b.s)) {}
+
+    HWY_INLINE hn::Vec<Quad> lowpass (hn::Vec<Quad> x) { return onePoleLowpass (g, G, s, x); }
+    void store (OnePoleLanes& a, OnePoleLanes& b) const
+    {
+        StoreU (LowerHalf (Pair(), s), Pair(), a.s);
+        StoreU (UpperHalf (Pair(), s), Pair(), b.s);
+    }
+};
+
 /** The anti-alias sections' inputs of an iteration, lane 2k + v being section k of
     line v: section k takes section k − 1's output of the iteration before, section 0
     the second pre-filter's (front). That is the last outputs moved up by one
@@ -112,24 +144,17 @@ template <class DW, class V, size_t groups, class VFront>
 HWY_INLINE void sectionInputs (DW dw, V (&x)[groups], const V (&outputs)[groups], VFront front)
 {
     constexpr size_t step = hn::MaxLanes (DW());
-    static_assert (step * groups == 8 && (step == 2 || step == 4 || step == 8), "two, four or eight double lanes");
+    static_assert (step * groups == 8 && (step == 2 || step == 4), "two or four double lanes");
     if constexpr (step == 2)
     {
         x[0] = front;
         for (size_t g = 1; g < groups; ++g)
             x[g] = outputs[g - 1];
     }
-    else if constexpr (step == 4)
+    else
     {
         x[0] = ConcatLowerUpper (dw, outputs[0], Combine (dw, front, front));
         x[1] = ConcatLowerUpper (dw, outputs[1], outputs[0]);
-    }
-    else
-    {
-        alignas (64) static constexpr std::int64_t up[8] = { 0, 0, 0, 1, 2, 3, 4, 5 };
-        const hn::Half<DW> dh;
-        const auto wide = ZeroExtendVector (dw, ZeroExtendVector (dh, front));
-        x[0] = IfThenElse (FirstN (dw, 2), wide, TableLookupLanes (outputs[0], SetTableIndices (dw, up)));
     }
 }
 
@@ -145,16 +170,11 @@ HWY_INLINE void gatherSections (DW dw, hn::Vec<DW>* out, const double* const (&p
         for (size_t g = 0; g < 4; ++g)
             out[g] = LoadU (d2, pairs[g]);
     }
-    else if constexpr (step == 4)
-    {
-        out[0] = Combine (dw, LoadU (d2, pairs[1]), LoadU (d2, pairs[0]));
-        out[1] = Combine (dw, LoadU (d2, pairs[3]), LoadU (d2, pairs[2]));
-    }
     else
     {
-        const hn::Half<DW> dh;
-        out[0] = Combine (dw, Combine (dh, LoadU (d2, pairs[3]), LoadU (d2, pairs[2])),
-                          Combine (dh, LoadU (d2, pairs[1]), LoadU (d2, pairs[0])));
+        static_assert (step == 4, "two or four double lanes");
+        out[0] = Combine (dw, LoadU (d2, pairs[1]), LoadU (d2, pairs[0]));
+        out[1] = Combine (dw, LoadU (d2, pairs[3]), LoadU (d2, pairs[2]));
     }
 }
 
@@ -163,15 +183,11 @@ template <class DF, class V>
 HWY_INLINE auto lastPair (DF /*df*/, V v)
 {
     constexpr size_t lanes = hn::MaxLanes (DF());
+    static_assert (lanes == 2 || lanes == 4, "two or four lanes");
     if constexpr (lanes == 2)
         return v;
-    else if constexpr (lanes == 4)
-        return UpperHalf (hn::Half<DF>(), v);
     else
-    {
-        const hn::Half<DF> dh;
-        return UpperHalf (hn::Half<decltype (dh)>(), UpperHalf (dh, v));
-    }
+        return UpperHalf (hn::Half<DF>(), v);
 }
 
 //==============================================================================
@@ -196,15 +212,17 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     static_assert (sectionLanes % step == 0, "whole vectors of sections");
 
     const auto n = (std::ptrdiff_t) count;
-    alignas (16) float railedValues[sliceLength][2], feeds[sliceLength][2], highpassed[sliceLength][2], pre[sliceLength][2];
 
-    OnePole dcBlock (input.dcBlock), bandLimit (input.bandLimit), dryHigh1 (input.dryHigh1), dryHigh2 (input.dryHigh2);
+    OnePole dcBlock (input.dcBlock), bandLimit (input.bandLimit);
     const auto gain = LoadU (dd, input.gain);
     const auto railHigh = pairOf (d, input.railHigh), railLow = pairOf (d, input.railLow);
     const auto railed = Gt (pairOf (d, { input.railed[0] ? 1.0f : 0.0f, input.railed[1] ? 1.0f : 0.0f }), Zero (d));
     const auto dryScale = Set (d, 0.39726f), envelopeScale = Set (d, 0.287671f);
 
-    OnePole pre1 (chain.pre1), pre2 (chain.pre2), dc (chain.dc);
+    // Stages 2 and 3 each run two filters on one sample: dry highpass and
+    // pre-filter side by side in one vector of four lanes.
+    OnePoleQuad first2 (input.dryHigh1, chain.pre1), second2 (input.dryHigh2, chain.pre2);
+    OnePole dc (chain.dc);
     hn::Vec<WideD> s1[groups], s2[groups];
     {
         alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
@@ -229,43 +247,17 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
 
     // The sections' outputs of the last iteration, rounded to single precision as
     // the sections pass samples on, and the second pre-filter's (sectionInputs).
-    hn::Vec<WideD> outputs[groups];
-    for (auto& o : outputs)
-        o = Zero (dw);
-    auto preOut = Zero (dd);
-    forSkewed (n, depth, [&] (std::ptrdiff_t i, auto full) HWY_ATTR TESSALINE_INLINE_STEP
+    // The coefficients of each section's sample: sections k of iteration i take set
+    // setOf[i − first − k]; a section without a sample takes the first set and keeps
+    // its state. setOf never decreases, so a slice whose last sample uses the first
+    // set uses it throughout: its coefficients are gathered once, not per iteration.
+    const auto gatherCoefficients = [&] (std::ptrdiff_t i, bool allRun, hn::Vec<WideD> (&c1)[groups],
+                                         hn::Vec<WideD> (&c2)[groups], hn::Vec<WideD> (&c3)[groups],
+                                         double (&active)[sectionLanes]) HWY_ATTR TESSALINE_INLINE_STEP
     {
-        constexpr bool allRun = decltype (full)::value;
-        hn::Vec<WideD> x[groups];
-        sectionInputs (dw, x, outputs, preOut);
-
-        if (allRun || runs (i, 0, n))
-        {
-            const auto sv = LoadU (d, levelled[i]);
-            StoreU (gainAndRails (d, railed, gain, railHigh, railLow, Sub (sv, dcBlock.lowpass (sv))), d, railedValues[i]);
-        }
-        if (allRun || runs (i, 1, n))
-            StoreU (bandLimit.lowpass (LoadU (d, railedValues[i - 1])), d, feeds[i - 1]);
-        if (allRun || runs (i, 2, n))
-        {
-            const auto feed = LoadU (d, feeds[i - 2]);
-            StoreU (dryHigh1.highpass (feed), d, highpassed[i - 2]);
-            StoreU (pre1.lowpass (feed), d, pre[i - 2]);
-        }
-        if (allRun || runs (i, 3, n))
-        {
-            const auto dry = Mul (dryHigh2.highpass (LoadU (d, highpassed[i - 3])), dryScale);
-            StoreU (dry, d, drys[i - 3]);
-            envelope = envelopeStep (d, envelope, Mul (dry, envelopeScale), attack, release, keepAttack, keepRelease);
-            preOut = PromoteTo (dd, pre2.lowpass (LoadU (d, pre[i - 3])));
-        }
-
-        // The coefficients of each section's sample; a section without a sample
-        // takes the first set and keeps its state.
         const double* a1[numSections];
         const double* a2[numSections];
         const double* a3[numSections];
-        alignas (64) double active[sectionLanes];
         for (std::ptrdiff_t k = 0; k < numSections; ++k)
         {
             const bool on = allRun || runs (i, first + k, n);
@@ -276,10 +268,78 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
             if (! allRun)
                 active[2 * k] = active[2 * k + 1] = on ? 1.0 : 0.0;
         }
-        hn::Vec<WideD> c1[groups], c2[groups], c3[groups];
         gatherSections (dw, c1, a1);
         gatherSections (dw, c2, a2);
         gatherSections (dw, c3, a3);
+    };
+    hn::Vec<WideD> fixed1[groups], fixed2[groups], fixed3[groups];
+    {
+        const auto& c = sets[0].c;
+        const double* const a1[] = { c[0][0], c[1][0], c[2][0], c[3][0] };
+        const double* const a2[] = { c[0][1], c[1][1], c[2][1], c[3][1] };
+        const double* const a3[] = { c[0][2], c[1][2], c[2][2], c[3][2] };
+        gatherSections (dw, fixed1, a1);
+        gatherSections (dw, fixed2, a2);
+        gatherSections (dw, fixed3, a3);
+    }
+    const bool oneSet = n == 0 || setOf[n - 1] == 0;
+
+    hn::Vec<WideD> outputs[groups];
+    for (auto& o : outputs)
+        o = Zero (dw);
+    auto preOut = Zero (dd);
+    // Stage 1's input (the railed value), stage 2's (the feed) and stage 3's (the
+    // first dry highpass's output and the first pre-filter's) for the next iteration.
+    auto railedValue = Zero (d), feed = Zero (d);
+    auto secondInputs = Zero (Quad());
+    const auto iteration = [&] (std::ptrdiff_t i, auto full, auto fixedSet) HWY_ATTR TESSALINE_INLINE_STEP
+    {
+        constexpr bool allRun = decltype (full)::value;
+        hn::Vec<WideD> x[groups];
+        sectionInputs (dw, x, outputs, preOut);
+
+        // Each stage takes the value the stage before it left in the iteration
+        // before: the stages run last to first, each before its input is replaced.
+        if (allRun || runs (i, 3, n))
+        {
+            const auto low = second2.lowpass (secondInputs);
+            const auto dry = Mul (LowerHalf (d, Sub (secondInputs, low)), dryScale);
+            StoreU (dry, d, drys[i - 3]);
+            envelope = envelopeStep (d, envelope, Mul (dry, envelopeScale), attack, release, keepAttack, keepRelease);
+            preOut = PromoteTo (dd, UpperHalf (d, low));
+        }
+        if (allRun || runs (i, 2, n))
+        {
+            const auto feedTwice = Combine (Quad(), feed, feed);
+            const auto low = first2.lowpass (feedTwice);
+            secondInputs = IfThenElse (FirstN (Quad(), 2), Sub (feedTwice, low), low);
+        }
+        if (allRun || runs (i, 1, n))
+            feed = bandLimit.lowpass (railedValue);
+        if (allRun || runs (i, 0, n))
+        {
+            const auto sv = LoadU (d, levelled[i]);
+            railedValue = gainAndRails (d, railed, gain, railHigh, railLow, Sub (sv, dcBlock.lowpass (sv)));
+        }
+
+        alignas (64) double active[sectionLanes];
+        hn::Vec<WideD> c1[groups], c2[groups], c3[groups];
+        if constexpr (decltype (fixedSet)::value)
+        {
+            for (size_t g = 0; g < groups; ++g)
+            {
+                c1[g] = fixed1[g];
+                c2[g] = fixed2[g];
+                c3[g] = fixed3[g];
+            }
+            if (! allRun)
+                for (std::ptrdiff_t k = 0; k < numSections; ++k)
+                    active[2 * k] = active[2 * k + 1] = runs (i, first + k, n) ? 1.0 : 0.0;
+        }
+        else
+        {
+            gatherCoefficients (i, allRun, c1, c2, c3, active);
+        }
 
         hn::Vec<WideF> low;
         for (size_t g = 0; g < groups; ++g)
@@ -300,14 +360,16 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
             const auto out = lastPair (dwf, low);   // the last section, both lines
             StoreU (Sub (out, dc.lowpass (out)), d, written[i - (depth - 1)]);
         }
-    });
+    };
+    if (oneSet)
+        forSkewed (n, depth, [&] (std::ptrdiff_t i, auto full) HWY_ATTR TESSALINE_INLINE_STEP { iteration (i, full, std::true_type()); });
+    else
+        forSkewed (n, depth, [&] (std::ptrdiff_t i, auto full) HWY_ATTR TESSALINE_INLINE_STEP { iteration (i, full, std::false_type()); });
 
     dcBlock.store (input.dcBlock);
     bandLimit.store (input.bandLimit);
-    dryHigh1.store (input.dryHigh1);
-    dryHigh2.store (input.dryHigh2);
-    pre1.store (chain.pre1);
-    pre2.store (chain.pre2);
+    first2.store (input.dryHigh1, chain.pre1);
+    second2.store (input.dryHigh2, chain.pre2);
     dc.store (chain.dc);
     StoreU (envelope, d, envelopes.envelope);
     alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
@@ -354,6 +416,22 @@ static void ShapeReads (const ShapeLanes& k, const float (*fracs)[2], const floa
     post2.store (post2Lanes);
 }
 
+static void ReadPositions (const std::int32_t (&lengths)[2], const std::int32_t (*writeAts)[2], const float (*delays)[2],
+                           float (*fracs)[2], std::int32_t (*index0)[2], std::int32_t (*index1)[2], std::size_t n)
+{
+    const Wide d;
+    const RebindTo<std::int32_t, Wide> di;
+    const auto length = twice (di, lengths);
+    const size_t perVector = Lanes (d) / 2;
+    for (size_t i = 0; i < n; i += perVector)
+    {
+        hn::Vec<decltype (di)> i0, i1;
+        StoreU (readPosition (d, LoadU (di, writeAts[i]), LoadU (d, delays[i]), length, i0, i1), d, fracs[i]);
+        StoreU (i0, di, index0[i]);
+        StoreU (i1, di, index1[i]);
+    }
+}
+
 static void UpdateDelays (const DelayLanes& k, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
                    float (&lastStageStep)[2], std::size_t n)
 {
@@ -398,28 +476,76 @@ static void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std
     }
 
     const hn::RebindToUnsigned<decltype (d)> du;
-    bool settled = false;
-    for (size_t i = 0; i < n; ++i)
+    const auto storeStep = [&] (size_t i) HWY_ATTR TESSALINE_INLINE_STEP
     {
-        if (! settled)
-        {
-            settled = true;
-            for (size_t g = 0; g < 2; ++g)
-            {
-                const auto before = current[g];
-                current[g] = smootherStep (c[g], keep[g], target[g], current[g]);
-                settled = AllTrue (du, Eq (BitCast (du, before), BitCast (du, current[g]))) && settled;
-            }
-        }
         for (size_t g = 0; g < 2; ++g)
         {
             StoreU (LowerHalf (dh, current[g]), dh, values[2 * g][i]);
             StoreU (UpperHalf (dh, current[g]), dh, values[2 * g + 1][i]);
         }
+    };
+    size_t i = 0;
+    for (bool settled = false; i < n && ! settled; ++i)
+    {
+        settled = true;
+        for (size_t g = 0; g < 2; ++g)
+        {
+            const auto before = current[g];
+            current[g] = smootherStep (c[g], keep[g], target[g], current[g]);
+            settled = AllTrue (du, Eq (BitCast (du, before), BitCast (du, current[g]))) && settled;
+        }
+        storeStep (i);
     }
+
+    // Settled: the rest repeats the last values, whole vectors of pairs at a time.
+    const Wide dw;
+    constexpr size_t perVector = hn::MaxLanes (Wide()) / 2;
+    hn::Vec<Wide> repeated[4];
+    for (size_t m = 0; m < 4; ++m)
+    {
+        alignas (64) float lanes[widestFloats];
+        const auto pair = m % 2 == 0 ? LowerHalf (dh, current[m / 2]) : UpperHalf (dh, current[m / 2]);
+        for (size_t j = 0; j < perVector; ++j)
+            StoreU (pair, dh, lanes + 2 * j);
+        repeated[m] = Load (dw, lanes);
+    }
+    for (; i + perVector <= n; i += perVector)
+        for (size_t m = 0; m < 4; ++m)
+            StoreU (repeated[m], dw, values[m][i]);
+    for (; i < n; ++i)
+        storeStep (i);
 
     for (size_t g = 0; g < 2; ++g)
         StoreU (current[g], d, s.current + g * 4);
+}
+
+static void SweepsFromPhases (const double* tables, const std::int32_t (&tableOffsets)[2], std::int32_t tableLength,
+                              const float (*phases)[2], float (*sweeps)[2], double (&lastValues)[2], std::size_t n)
+{
+    // As many pairs per vector as the doubles of the mix take.
+    const WideF d;
+    const WideD dd;
+    const RebindTo<std::int32_t, WideF> di;
+    const hn::Rebind<std::int64_t, WideF> dl;
+    const auto offsets = twice (di, tableOffsets);
+    const size_t perVector = Lanes (d) / 2;
+    alignas (64) double values[widestFloats];
+    for (size_t i = 0; i < n; i += perVector)
+    {
+        hn::Vec<decltype (di)> i0, i1;
+        const auto frac = tablePosition (d, LoadU (d, phases[i]), tableLength, i0, i1);
+        const auto y0 = GatherIndex (dd, tables, PromoteTo (dl, Add (i0, offsets)));
+        const auto y1 = GatherIndex (dd, tables, PromoteTo (dl, Add (i1, offsets)));
+        const auto value = tableInterpolate (d, frac, y0, y1);
+        StoreU (sweepPosition (d, value), d, sweeps[i]);
+        if (i + perVector >= n)
+        {
+            Store (value, dd, values);
+            const size_t last = n - 1 - i;
+            lastValues[0] = values[2 * last];
+            lastValues[1] = values[2 * last + 1];
+        }
+    }
 }
 
 static void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
@@ -455,7 +581,7 @@ static void MixOutputs (const MixLanes& k, const float (*drys)[2], const float (
 
 static void BlendOutput (float* out, const float* dry, const float* mixes, const float* powers, std::size_t n)
 {
-    const hn::ScalableTag<float> d;
+    const hn::CappedTag<float, widestFloats> d;
     const size_t N = Lanes (d);
     size_t i = 0;
     for (; i + N <= n; i += N)
@@ -467,7 +593,7 @@ static void BlendOutput (float* out, const float* dry, const float* mixes, const
 
 static bool AllWithin (const float* x, std::size_t n, float limit)
 {
-    const hn::ScalableTag<float> d;
+    const hn::CappedTag<float, widestFloats> d;
     const size_t N = Lanes (d);
     const auto upper = Set (d, limit), lower = Set (d, -limit);
     size_t i = 0;
@@ -494,8 +620,10 @@ namespace tessaline::kernels
 {
 HWY_EXPORT (RunWriteChain);
 HWY_EXPORT (ShapeReads);
+HWY_EXPORT (ReadPositions);
 HWY_EXPORT (UpdateDelays);
 HWY_EXPORT (StepSmoothers);
+HWY_EXPORT (SweepsFromPhases);
 HWY_EXPORT (ShapeControls);
 HWY_EXPORT (MixOutputs);
 HWY_EXPORT (BlendOutput);
@@ -516,6 +644,12 @@ void shapeReads (const ShapeLanes& constants, const float (*fracs)[2], const flo
     HWY_DYNAMIC_DISPATCH (ShapeReads) (constants, fracs, reads0, reads1, draws1, draws2, post1, post2, wet, n);
 }
 
+void readPositions (const std::int32_t (&lengths)[2], const std::int32_t (*writeAts)[2], const float (*delays)[2],
+                    float (*fracs)[2], std::int32_t (*index0)[2], std::int32_t (*index1)[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ReadPositions) (lengths, writeAts, delays, fracs, index0, index1, n);
+}
+
 void updateDelays (const DelayLanes& constants, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
                    float (&lastStageStep)[2], std::size_t n) noexcept
 {
@@ -525,6 +659,12 @@ void updateDelays (const DelayLanes& constants, const float (*delayMs)[2], float
 void stepSmoothers (SmootherLanes& smoothers, float (*const (&values)[4])[2], std::size_t n) noexcept
 {
     HWY_DYNAMIC_DISPATCH (StepSmoothers) (smoothers, values, n);
+}
+
+void sweepsFromPhases (const double* tables, const std::int32_t (&tableOffsets)[2], std::int32_t tableLength,
+                       const float (*phases)[2], float (*sweeps)[2], double (&lastValues)[2], std::size_t n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (SweepsFromPhases) (tables, tableOffsets, tableLength, phases, sweeps, lastValues, n);
 }
 
 void shapeControls (const ControlLanes& constants, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],

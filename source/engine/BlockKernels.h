@@ -5,9 +5,10 @@
 
 /** The block engine's inner loops for the two voices side by side. Each runs the
     stages of engine/Filters.h, InputStage.h, BbdLine.h and ChorusVoice.h (the same
-    templates the per-sample voice instantiates for one lane) over vectors of the
-    widest instruction set the processor offers, chosen at run time by the SIMD
-    library. Results are bit-identical to the per-sample voice on every target.
+    templates the per-sample voice instantiates for one lane) over vectors (of at
+    most 256 bits) of the widest instruction set the processor offers, chosen at
+    run time by the SIMD library. Results are bit-identical to the per-sample
+    voice on every target.
 
     Arrays of pairs are interleaved per sample: [i][0] is voice (or line) a, [i][1]
     voice b. Functions marked "padded" read and write whole vectors: their arrays
@@ -73,6 +74,12 @@ void runWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoeffic
                     std::size_t n) noexcept;
 
 //==============================================================================
+/** The BBD reads' positions for both lines (padded): for each sample's write
+    index (in [0, length)) and working delay (in [0, length]), the indices of the
+    two buffer entries read and the fraction between them (Zem_BbdLine::readAt). */
+void readPositions (const std::int32_t (&lengths)[2], const std::int32_t (*writeAts)[2], const float (*delays)[2],
+                    float (*fracs)[2], std::int32_t (*index0)[2], std::int32_t (*index1)[2], std::size_t n) noexcept;
+
 /** Per-line constants of the quantiser and shaper (Zem_BbdLine::shapeConstants). */
 struct ShapeLanes
 {
@@ -113,6 +120,14 @@ struct SmootherLanes
     2m + 1. Once a step leaves all eight unchanged bit for bit they are fixed
     points (Zem_Smoother::fill) and the rest repeats them. */
 void stepSmoothers (SmootherLanes& smoothers, float (*const (&values)[4])[2], std::size_t n) noexcept;
+
+/** The voices' LFO sweep positions from the phases their oscillators render at
+    (padded): lane v reads the table starting tableOffsets[v] entries past `tables`,
+    of tableLength entries (a power of two), as Zem_QuadratureOsc::tableValue, and
+    stores (value + 1) / 2. lastValues gets sample n − 1's table values (the
+    oscillators' outputs); n > 0. */
+void sweepsFromPhases (const double* tables, const std::int32_t (&tableOffsets)[2], std::int32_t tableLength,
+                       const float (*phases)[2], float (*sweeps)[2], double (&lastValues)[2], std::size_t n) noexcept;
 
 /** The voices' per-sample constants of the control step. */
 struct ControlLanes

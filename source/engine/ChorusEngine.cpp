@@ -145,11 +145,10 @@ constexpr size_t sliceLength = kernels::sliceLength;
     unset values. */
 struct SliceArrays
 {
-    alignas (64) float sweeps[sliceLength][2], depths[sliceLength][2], inputs[sliceLength][2], drives[sliceLength][2],
-        levels[sliceLength][2], levelled[sliceLength][2], delayMs[sliceLength][2], cutoffs[sliceLength][2],
-        written[sliceLength][2], delayTargets[sliceLength][2], drys[sliceLength][2], makeups[sliceLength][2],
-        fades[sliceLength][2], wets[sliceLength][2],
-        mixed[sliceLength][2];
+    alignas (64) float phases[sliceLength][2], sweeps[sliceLength][2], depths[sliceLength][2], inputs[sliceLength][2],
+        drives[sliceLength][2], levels[sliceLength][2], levelled[sliceLength][2], delayMs[sliceLength][2],
+        cutoffs[sliceLength][2], written[sliceLength][2], delayTargets[sliceLength][2], drys[sliceLength][2],
+        makeups[sliceLength][2], fades[sliceLength][2], wets[sliceLength][2], mixed[sliceLength][2];
 };
 
 /** The control step of both voices over n samples: input gain, LFOs, delay
@@ -166,10 +165,20 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     auto& st1 = v1.inputStage;
 
     // Passes over the slice, each bit-identical to its part of the per-sample step:
-    // the LFOs and fades (scalar state), the four smoothers of each voice, then the
-    // stateless shaping.
-    v0.nextSweeps (&a.sweeps[0][0], 2, n);
-    v1.nextSweeps (&a.sweeps[0][1], 2, n);
+    // the LFO phases (scalar state) and their table lookups (a kernel), the fades,
+    // the four smoothers of each voice, then the stateless shaping.
+    Zem_ChorusVoice::sweepPhasesPair (v0, v1, a.phases, n);
+    if (n > 0)
+    {
+        // The shape tables lie back to back: each lane's table is an offset from the first.
+        constexpr auto length = Zem_QuadratureOsc::tableLength;
+        static_assert (sizeof (Zem_QuadratureOsc::Table) == length * sizeof (double), "tables without padding");
+        const std::int32_t offsets[2] = { v0.activeShape() * length, v1.activeShape() * length };
+        double outputs[2];
+        kernels::sweepsFromPhases (Zem_QuadratureOsc::getTables()[0].data(), offsets, length, a.phases, a.sweeps, outputs, n);
+        v0.activeOsc().setRenderedOutput (outputs[0]);
+        v1.activeOsc().setRenderedOutput (outputs[1]);
+    }
     for (size_t i = 0; i < n; ++i)
     {
         a.inputs[i][0] = in0[i];

@@ -107,11 +107,25 @@ struct Zem_ChorusVoice
     /** nextSweep n times: sweep position i into sweeps[i × stride]. */
     void nextSweeps (float* sweeps, size_t stride, size_t n) noexcept
     {
-        auto& active = vibratoMode ? vibratoOsc : chorusOsc;
-        auto& idle = vibratoMode ? chorusOsc : vibratoOsc;
-        active.renderSweeps (vibratoMode ? Zem_QuadratureOsc::sine : Zem_QuadratureOsc::triangle, sweeps, stride, n);
-        idle.advanceMany (vibratoMode ? Zem_QuadratureOsc::triangle : Zem_QuadratureOsc::sine, n);
+        activeOsc().renderSweeps (activeShape(), sweeps, stride, n);
+        idleOsc().advanceMany (vibratoMode ? Zem_QuadratureOsc::triangle : Zem_QuadratureOsc::sine, n);
     }
+
+    /** nextSweeps of two voices over the same n samples up to the table lookup:
+        the phase voice v's swept oscillator renders step i at goes to phases[i][v],
+        all four oscillators stepping side by side. The sweep positions and the
+        oscillators' outputs follow from the phases. */
+    static void sweepPhasesPair (Zem_ChorusVoice& a, Zem_ChorusVoice& b, float (*phases)[2], size_t n) noexcept
+    {
+        Zem_QuadratureOsc::stepSideBySide<2, 2> ({ &a.activeOsc(), &b.activeOsc() }, { &a.idleOsc(), &b.idleOsc() }, n,
+                                                 [phases] (size_t r, size_t i, float p) noexcept { phases[i][r] = p; });
+    }
+
+    /** The oscillator the mode sweeps with and its (tabulated) shape; the other
+        oscillator only advances. */
+    Zem_QuadratureOsc& activeOsc() noexcept { return vibratoMode ? vibratoOsc : chorusOsc; }
+    Zem_QuadratureOsc& idleOsc() noexcept { return vibratoMode ? chorusOsc : vibratoOsc; }
+    int activeShape() const noexcept { return vibratoMode ? Zem_QuadratureOsc::sine : Zem_QuadratureOsc::triangle; }
 
     /** One step of the fade-in: the gain for this sample. */
     float nextFade() noexcept

@@ -79,6 +79,10 @@ inline float And (float a, float b) noexcept { return detail::fromBits (detail::
 inline float Or (float a, float b) noexcept { return detail::fromBits (detail::bitsOf (a) | detail::bitsOf (b)); }
 inline float Xor (float a, float b) noexcept { return detail::fromBits (detail::bitsOf (a) ^ detail::bitsOf (b)); }
 inline std::uint32_t And (std::uint32_t a, std::uint32_t b) noexcept { return a & b; }
+inline std::int32_t And (std::int32_t a, std::int32_t b) noexcept { return a & b; }
+inline std::int32_t Add (std::int32_t a, std::int32_t b) noexcept { return a + b; }
+inline std::int32_t Sub (std::int32_t a, std::int32_t b) noexcept { return a - b; }
+inline std::int32_t Zero (One<std::int32_t>) noexcept { return 0; }
 
 template <int bits>
 std::uint32_t ShiftRight (std::uint32_t v) noexcept
@@ -95,6 +99,7 @@ inline bool Le (float a, float b) noexcept { return a <= b; }
 inline bool Ge (float a, float b) noexcept { return a >= b; }
 inline bool Eq (float a, float b) noexcept { return a == b; }
 inline bool Lt (double a, double b) noexcept { return a < b; }
+inline bool Lt (std::int32_t a, std::int32_t b) noexcept { return a < b; }
 inline bool Gt (double a, double b) noexcept { return a > b; }
 inline bool IsNaN (float a) noexcept { return std::isnan (a); }
 inline bool IsNaN (double a) noexcept { return std::isnan (a); }
@@ -114,6 +119,7 @@ bool RebindMask (One<T>, bool m) noexcept
 
 inline float IfThenElse (bool m, float yes, float no) noexcept { return m ? yes : no; }
 inline double IfThenElse (bool m, double yes, double no) noexcept { return m ? yes : no; }
+inline std::int32_t IfThenElse (bool m, std::int32_t yes, std::int32_t no) noexcept { return m ? yes : no; }
 inline float IfThenElseZero (bool m, float yes) noexcept { return m ? yes : 0.0f; }
 inline double IfThenElseZero (bool m, double yes) noexcept { return m ? yes : 0.0; }
 inline float IfThenZeroElse (bool m, float no) noexcept { return m ? 0.0f : no; }

@@ -62,16 +62,13 @@ public:
         the random values. */
     void renderSweeps (int s, float* sweeps, size_t stride, size_t n) noexcept
     {
-        const auto& table = (*tables)[(size_t) s];
-        float p = phase;
+        const Table& table = (*tables)[(size_t) s];
         double value = output;
-        for (size_t i = 0; i < n; ++i)
+        stepSideBySide<1, 0> ({ this }, {}, n, [&] (size_t, size_t i, float p) noexcept
         {
             value = tableValue (table, p);
-            sweeps[i * stride] = (float) ((value + 1.0) * 0.5);
-            p = stepped (p);
-        }
-        phase = p;
+            sweeps[i * stride] = tessaline::stages::sweepPosition (tessaline::lanes::One<float>(), value);
+        });
         output = value;
     }
 
@@ -84,11 +81,54 @@ public:
                 advanceOnly (s);
             return;
         }
-        float p = phase;
-        for (size_t i = 0; i < n; ++i)
-            p = stepped (p);
-        phase = p;
+        stepSideBySide<0, 1> ({}, { this }, n, [] (size_t, size_t, float) noexcept {});
     }
+
+    /** Several distinct oscillators stepped n times in one loop, each exactly as it
+        would step alone with a tabulated shape: each of `rendered` first hands the
+        phase it renders at to atPhase (r, i, phase) (r its place in the array, i the
+        step), then advances; each of `advanced` only advances. Independent phase
+        recurrences side by side overlap instead of running one loop after another.
+        Whoever renders from the phases sets the outputs (setRenderedOutput). */
+    template <size_t R, size_t A, class AtPhase>
+    static void stepSideBySide (const std::array<Zem_QuadratureOsc*, R>& rendered,
+                                const std::array<Zem_QuadratureOsc*, A>& advanced, size_t n, AtPhase&& atPhase) noexcept
+    {
+        // Phases and increments in locals: stores of sweeps or phases are floats
+        // and would otherwise force them to be reloaded after each one.
+        std::array<float, R> p, step;
+        for (size_t r = 0; r < R; ++r)
+        {
+            p[r] = rendered[r]->phase;
+            step[r] = rendered[r]->increment;
+        }
+        std::array<float, A> q, stepQ;
+        for (size_t k = 0; k < A; ++k)
+        {
+            q[k] = advanced[k]->phase;
+            stepQ[k] = advanced[k]->increment;
+        }
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            for (size_t r = 0; r < R; ++r)
+            {
+                atPhase (r, i, p[r]);
+                p[r] = rendered[r]->stepped (p[r], step[r]);
+            }
+            for (size_t k = 0; k < A; ++k)
+                q[k] = advanced[k]->stepped (q[k], stepQ[k]);
+        }
+
+        for (size_t r = 0; r < R; ++r)
+            rendered[r]->phase = p[r];
+        for (size_t k = 0; k < A; ++k)
+            advanced[k]->phase = q[k];
+    }
+
+    /** The output after steps rendered outside (stepSideBySide): the last step's
+        table value, as tableValue gives it. */
+    void setRenderedOutput (double value) noexcept { output = value; }
 
     /** Advances like renderShape without producing a value: for an oscillator
         whose output nobody reads this sample (the idle one of a voice). The next
@@ -130,21 +170,22 @@ private:
         rounded to single. */
     static double tableValue (const Table& table, float atPhase) noexcept
     {
-        const int ip = (int) atPhase;
-        const int i0 = wrap (ip), i1 = wrap (ip + 1);
-        const float frac = atPhase - (float) ip;
-        return (double) (float) ((1.0 - (double) frac) * table[(size_t) i0] + (double) frac * table[(size_t) i1]);
+        const tessaline::lanes::One<float> one;
+        std::int32_t i0, i1;
+        const float frac = tessaline::stages::tablePosition (one, atPhase, tableLength, i0, i1);
+        return tessaline::stages::tableInterpolate (one, frac, table[(size_t) i0], table[(size_t) i1]);
     }
 
-    /** The phase after one advance (increment) from p: the sum, unless it reaches
-        the table length, where advance() wraps it and draws. */
-    float stepped (float p) noexcept
+    /** The phase after one advance from p by step (the increment, held by the
+        caller): the sum, unless it reaches the table length, where advance() wraps
+        it and draws. */
+    float stepped (float p, float step) noexcept
     {
-        const float next = p + increment;
+        const float next = p + step;
         if (next < (float) tableLength)
             return next;
         phase = p;
-        advance (increment);
+        advance (step);
         return phase;
     }
 

@@ -31,8 +31,22 @@ public:
         32 bits a draw uses; toFloat maps them to [0, 1). */
     static std::uint32_t nextBits (std::uint64_t& state) noexcept
     {
-        state = ((state * 0x5deece66dULL) + 11ULL) & 0xffffffffffffULL;
+        state = ((state * multiplier) + increment) & mask;
         return (std::uint32_t) (state >> 16);
+    }
+
+    /** Two successive nextBits of one state. The second state is formed from the
+        first one's predecessor with the squared multiplier and the combined
+        increment: the same residues modulo 2^48 (which divides the 2^64 the
+        arithmetic wraps at), so the same bits, with one multiply instead of two
+        on the state's recurrence. */
+    static void nextBitsTwice (std::uint64_t& state, std::uint32_t& bits1, std::uint32_t& bits2) noexcept
+    {
+        constexpr std::uint64_t multiplier2 = multiplier * multiplier, increment2 = increment * multiplier + increment;
+        const std::uint64_t first = ((state * multiplier) + increment) & mask;
+        state = ((state * multiplier2) + increment2) & mask;
+        bits1 = (std::uint32_t) (first >> 16);
+        bits2 = (std::uint32_t) (state >> 16);
     }
 
     static float toFloat (std::uint32_t bits) noexcept
@@ -44,5 +58,8 @@ public:
     void setState (std::uint64_t newState) noexcept { seed = newState; }
 
 private:
+    // The 48-bit generator: state × multiplier + increment, modulo 2^48.
+    static constexpr std::uint64_t multiplier = 0x5deece66dULL, increment = 11ULL, mask = 0xffffffffffffULL;
+
     std::uint64_t seed;
 };

@@ -137,10 +137,50 @@ V envelopeStep (D d, V envelope, V v, V attack, V release, VD keepAttack, VD kee
     const VD sumAttack = Add (PromoteTo (dd, Mul (envelope, attack)), Mul (vd, keepAttack));
     const VD sumRelease = Add (PromoteTo (dd, Mul (envelope, release)), Mul (vd, keepRelease));
     const VD sum = IfThenElse (rising, sumAttack, sumRelease);
-    // The sum is NaN exactly when its conversion is, and a NaN v makes it NaN too.
+    // The sum is NaN exactly when its conversion is, and a NaN v makes it NaN too:
+    // one selection after the conversion, between it and a fallback formed off the
+    // envelope's recurrence (the envelope for a NaN v, else 0).
+    const V fallback = IfThenElseZero (IsNaN (v), envelope);
     const V narrowed = DemoteTo (d, sum);
-    const V next = IfThenZeroElse (IsNaN (narrowed), narrowed);
-    return IfThenElse (IsNaN (v), envelope, next);
+    return IfThenElse (IsNaN (narrowed), fallback, narrowed);
+}
+
+
+//==============================================================================
+// LFO tables
+
+/** Where a phase falls in an oscillator table of `length` entries (a power of
+    two): the entry at the truncated phase and the next one, as indices modulo the
+    length (what repeated wrapping gives for any integer), and the fraction past
+    the first. */
+template <class D, class V, class VI>
+V tablePosition (D d, V phase, std::int32_t length, VI& i0, VI& i1) noexcept
+{
+    const RebindTo<std::int32_t, D> di {};
+    const VI ip = ConvertTo (di, phase);
+    const VI mask = Set (di, length - 1);
+    i0 = And (ip, mask);
+    i1 = And (Add (ip, Set (di, 1)), mask);
+    return Sub (phase, ConvertTo (d, ip));
+}
+
+/** The value between table entries y0 and y1 at fraction frac, mixed in double
+    precision and rounded to single (returned widened: the oscillator keeps its
+    output in double). */
+template <class D, class V, class VD>
+VD tableInterpolate (D d, V frac, VD y0, VD y1) noexcept
+{
+    const RebindTo<double, D> dd {};
+    const VD f = PromoteTo (dd, frac);
+    return PromoteTo (dd, DemoteTo (d, Add (Mul (Sub (Set (dd, 1.0), f), y0), Mul (f, y1))));
+}
+
+/** The sweep position (value + 1) / 2 of an oscillator output, in single precision. */
+template <class D, class VD>
+auto sweepPosition (D d, VD value) noexcept
+{
+    const RebindTo<double, D> dd {};
+    return DemoteTo (d, Mul (Add (value, Set (dd, 1.0)), Set (dd, 0.5)));
 }
 
 
@@ -194,6 +234,30 @@ V delayUpdate (D d, const DelayShape<V, VD, M>& k, V delayMs, V& stageStep, V& d
     cutoff = IfThenElse (Lt (cutoff, one), one, IfThenElse (Gt (cutoff, k.ceiling), k.ceiling, cutoff));
     // Zem_SvfLowpass::limitCutoff
     return IfThenElse (Ge (cutoff, one), IfThenElse (Gt (cutoff, k.ceiling), k.ceiling, cutoff), one);
+}
+
+/** A buffer index wrapped into [0, length) for indices in [−length, 2 × length). */
+template <class DI, class VI>
+VI wrapIndexOnce (DI di, VI i, VI length) noexcept
+{
+    const VI below = IfThenElse (Lt (i, length), i, Sub (i, length));
+    return IfThenElse (Lt (below, Zero (di)), Add (below, length), below);
+}
+
+/** The read at the working delay, before the write at writeAt (so the effective
+    delay is delay + 1 samples), in a buffer of `length` entries: the indices of
+    the two neighbouring entries and the fraction between them. The delay lies in
+    [0, length] (the line's delays are at most half its buffer). */
+template <class D, class V, class VI>
+V readPosition (D d, VI writeAt, V delay, VI length, VI& i0, VI& i1) noexcept
+{
+    const RebindTo<std::int32_t, D> di {};
+    V pos = Sub (ConvertTo (d, writeAt), delay);
+    pos = IfThenElse (Lt (pos, Zero (d)), Add (pos, ConvertTo (d, length)), pos);
+    const VI ip = ConvertTo (di, pos);
+    i0 = wrapIndexOnce (di, Sub (ip, Set (di, 1)), length);
+    i1 = wrapIndexOnce (di, ip, length);
+    return Sub (pos, ConvertTo (d, ip));
 }
 
 /** The value between two neighbouring buffer entries. */

@@ -50,7 +50,7 @@ TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
                     buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * (ch == 0 ? 0.3f : 3.0f));
             juce::AudioBuffer<float> expected (buffer);
 
-            const int n = 1 + block * 24;   // odd lengths cross the slice boundaries
+            const int n = 1 + block * 23;   // odd and even lengths cross the slice boundaries
             juce::dsp::AudioBlock<float> full (buffer);
             auto part = full.getSubBlock (0, (size_t) n);
             engine.process (part);
@@ -62,11 +62,19 @@ TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ (buffer.getSample (v, i), expected.getSample (v, i)) << c.rate << " block " << block << " sample " << i;
 
-            // The LED values follow the same steps.
+            // The LED values follow the same steps, and the oscillators (the swept one's
+            // output is set from the block's table lookups) end where the voice's do.
             for (int v = 0; v < 2; ++v)
             {
-                ASSERT_EQ (engine.getVoice (v).inputStage.envelope, reference.getVoice (v).inputStage.envelope) << c.rate << " block " << block;
-                ASSERT_EQ (engine.getVoice (v).lfoIndicator, reference.getVoice (v).lfoIndicator) << c.rate << " block " << block;
+                auto& e = engine.getVoice (v);
+                auto& r = reference.getVoice (v);
+                ASSERT_EQ (e.inputStage.envelope, r.inputStage.envelope) << c.rate << " block " << block;
+                ASSERT_EQ (e.lfoIndicator, r.lfoIndicator) << c.rate << " block " << block;
+                for (auto osc : { &Zem_ChorusVoice::chorusOsc, &Zem_ChorusVoice::vibratoOsc })
+                {
+                    ASSERT_EQ ((e.*osc).getPhase(), (r.*osc).getPhase()) << c.rate << " block " << block;
+                    ASSERT_EQ ((e.*osc).getOutputValue(), (r.*osc).getOutputValue()) << c.rate << " block " << block;
+                }
             }
         }
     }
