@@ -10,7 +10,7 @@ namespace
 {
 int bufferLengthFor (float maxDelayMs, double sampleRate) noexcept
 {
-    const float twiceMax = 2.0f * maxDelayMs;   // doubled in single precision
+    const float twiceMax = 2.0f * maxDelayMs; // doubled in single precision
     return (int) ((double) twiceMax * sampleRate * 0.001);
 }
 } // namespace
@@ -35,7 +35,7 @@ void Zem_BbdLine::prepare (double newSampleRate, const Zem_BbdChip& chip)
     lastAntiAliasCutoff = -1.0f;
 
     bufferLength = bufferLengthFor (chip.maxDelayMs, newSampleRate);
-    buffer.assign ((size_t) std::max (0, bufferLength), 0.0f);   // no allocation within the reserve
+    buffer.assign ((size_t) std::max (0, bufferLength), 0.0f); // no allocation within the reserve
     writeIndex = 0;
 
     levels = 1 << (int) numerics::roundTiesToEven ((double) (chip.dynamicRangeDb / 6.02f));
@@ -114,8 +114,7 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
     std::uint8_t setOf[kernels::sliceLength];
     static_assert (kernels::sliceLength < 256, "set numbers are bytes");
 
-    const auto loadLane = [] (kernels::AntiAliasCoefficients& set, const Zem_BbdLine& line, size_t lane) noexcept
-    {
+    const auto loadLane = [] (kernels::AntiAliasCoefficients& set, const Zem_BbdLine& line, size_t lane) noexcept {
         for (size_t k = 0; k < numSections; ++k)
         {
             set.c[k][0][lane] = line.antiAlias[k].a1;
@@ -146,8 +145,7 @@ void Zem_BbdLine::writeChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float 
     }
 
     kernels::WriteChain chain {};
-    const auto keepOnePole = [] (kernels::OnePoleLanes& lanes, const Zem_OnePole& a, const Zem_OnePole& b) noexcept
-    {
+    const auto keepOnePole = [] (kernels::OnePoleLanes& lanes, const Zem_OnePole& a, const Zem_OnePole& b) noexcept {
         lanes = { { a.g, b.g }, { a.G, b.G }, { a.s, b.s } };
     };
     keepOnePole (chain.pre1, la.preLow1, lb.preLow1);
@@ -243,7 +241,9 @@ void Zem_BbdLine::readChunkPair (Zem_BbdLine& la, Zem_BbdLine& lb, const float (
     Reader ra { la.bufferLength, la.writeIndex, la.random.state(), la.delaySmoother };
     Reader rb { lb.bufferLength, lb.writeIndex, lb.random.state(), lb.delaySmoother };
     // Inlined for both lines, so that each Reader lives in registers.
+    // clang-format off
     const auto stepOne = [&] (Reader& r, size_t i, size_t v) __attribute__ ((always_inline))
+    // clang-format on
     {
         r.smoother.target = delayTargets[i][v];
         delays[i][v] = r.smoother.next();

@@ -8,7 +8,6 @@
 #include <array>
 #include <vector>
 
-
 /** The wet path of one voice: a modulated delay buffer imitating a bucket-brigade
     chip, with stage-rate-tracking anti-alias filtering, DC removal, quantisation
     with dither, a small polynomial distortion and the optional vintage curve.
@@ -137,7 +136,6 @@ public:
     float getDistortion() const noexcept { return distortion; }
     bool isRd5106aRule() const noexcept { return isRd5106a; }
     float getDelayTarget() const noexcept { return delayTarget; }
-    float getStageStep() const noexcept { return stageStep; }
     float getAntiAliasCutoff() const noexcept { return (float) antiAlias[0].cutoff; }
     const std::vector<float>& getBuffer() const noexcept { return buffer; }
 
@@ -221,7 +219,7 @@ private:
     int levels = 65536;
 
     std::array<Zem_SvfLowpass, 4> antiAlias {};
-    float lastAntiAliasCutoff = -1.0f;   // limited corner the sections were last set to
+    float lastAntiAliasCutoff = -1.0f; // limited corner the sections were last set to
 
     Zem_OnePole preLow1, preLow2, dcTracker, postLow1, postLow2;
 

@@ -190,10 +190,116 @@ HWY_INLINE auto lastPair (DF /*df*/, V v)
         return UpperHalf (hn::Half<DF>(), v);
 }
 
+/** The anti-alias sections' two states (section k, line v) as lanes 2k + v of the
+    section vectors, and back. */
+template <class DW, size_t groups>
+HWY_INLINE void loadSectionStates (DW dw, const double (&states)[4][2], hn::Vec<DW> (&lanes)[groups])
+{
+    constexpr size_t step = hn::MaxLanes (DW());
+    alignas (64) double flat[8];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        flat[2 * k] = states[k][0];
+        flat[2 * k + 1] = states[k][1];
+    }
+    for (size_t g = 0; g < groups; ++g)
+        lanes[g] = Load (dw, flat + g * step);
+}
+
+template <class DW, size_t groups>
+HWY_INLINE void storeSectionStates (DW dw, const hn::Vec<DW> (&lanes)[groups], double (&states)[4][2])
+{
+    constexpr size_t step = hn::MaxLanes (DW());
+    alignas (64) double flat[8];
+    for (size_t g = 0; g < groups; ++g)
+        Store (lanes[g], dw, flat + g * step);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        states[k][0] = flat[2 * k];
+        states[k][1] = flat[2 * k + 1];
+    }
+}
+
+/** Whether stage k has a sample in iteration i; always, in a full iteration. */
+template <bool allRun>
+HWY_INLINE bool stageRuns (std::ptrdiff_t i, std::ptrdiff_t k, std::ptrdiff_t n)
+{
+    if constexpr (allRun)
+        return true;
+    else
+        return runs (i, k, n);
+}
+
+template <class V, size_t groups>
+HWY_INLINE void copyGroups (const V (&from)[groups], V (&to)[groups])
+{
+    for (size_t g = 0; g < groups; ++g)
+        to[g] = from[g];
+}
+
+/** The coefficients of each section's sample in iteration i: section k takes set
+    setOf[i − firstSection − k]; a section without a sample takes the first set
+    (and keeps its state: its active lanes are 0, filled unless allRun). */
+template <class DW, size_t groups>
+HWY_INLINE void gatherRunningCoefficients (DW dw, const AntiAliasCoefficients* sets, const std::uint8_t* setOf, std::ptrdiff_t i,
+                                           std::ptrdiff_t firstSection, std::ptrdiff_t n, bool allRun,
+                                           hn::Vec<DW> (&c1)[groups], hn::Vec<DW> (&c2)[groups], hn::Vec<DW> (&c3)[groups],
+                                           double (&active)[8])
+{
+    const double* a1[4];
+    const double* a2[4];
+    const double* a3[4];
+    for (std::ptrdiff_t k = 0; k < 4; ++k)
+    {
+        const bool on = allRun || runs (i, firstSection + k, n);
+        const auto& c = sets[on ? setOf[i - firstSection - k] : 0].c[k];
+        a1[k] = c[0];
+        a2[k] = c[1];
+        a3[k] = c[2];
+        if (! allRun)
+            active[2 * k] = active[2 * k + 1] = on ? 1.0 : 0.0;
+    }
+    gatherSections (dw, c1, a1);
+    gatherSections (dw, c2, a2);
+    gatherSections (dw, c3, a3);
+}
+
+/** 1 for the lanes of the sections that have a sample in iteration i, else 0. */
+HWY_INLINE void markRunningSections (std::ptrdiff_t i, std::ptrdiff_t firstSection, std::ptrdiff_t n, double (&active)[8])
+{
+    for (std::ptrdiff_t k = 0; k < 4; ++k)
+        active[2 * k] = active[2 * k + 1] = runs (i, firstSection + k, n) ? 1.0 : 0.0;
+}
+
+/** One step of the four sections of both lines; a section without a sample
+    (active lane 0) keeps its state. Returns the last group's outputs. */
+template <bool allRun, class DW, class DWF, size_t groups>
+HWY_INLINE hn::Vec<DWF> stepSections (DW dw, DWF dwf, const hn::Vec<DW> (&c1)[groups], const hn::Vec<DW> (&c2)[groups],
+                                      const hn::Vec<DW> (&c3)[groups], hn::Vec<DW> (&s1)[groups], hn::Vec<DW> (&s2)[groups],
+                                      const hn::Vec<DW> (&x)[groups], hn::Vec<DW> guard, const double (&active)[8],
+                                      hn::Vec<DW> (&outputs)[groups])
+{
+    constexpr size_t step = hn::MaxLanes (DW());
+    hn::Vec<DWF> low;
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const auto before1 = s1[g], before2 = s2[g];
+        low = DemoteTo (dwf, svfLowpassStep (c1[g], c2[g], c3[g], s1[g], s2[g], x[g], guard));
+        if constexpr (! allRun)
+        {
+            const auto on = Gt (Load (dw, active + g * step), Zero (dw));
+            s1[g] = IfThenElse (on, s1[g], before1);
+            s2[g] = IfThenElse (on, s2[g], before2);
+        }
+        outputs[g] = PromoteTo (dw, low);
+    }
+    return low;
+}
+
 //==============================================================================
 static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoefficients* sets, const std::uint8_t* setOf,
-                    const float (*levelled)[2], float (*drys)[2], float (*written)[2], EnvelopeLanes& envelopes,
-                    std::size_t count)
+                           const float (*levelled)[2], float (*drys)[2], float (*written)[2], EnvelopeLanes& envelopes,
+                           std::size_t count)
 {
     // Stages: 0 the DC block, gain and rails, 1 the band limit (the feed), 2 the
     // first dry highpass and the first pre-filter, 3 the second dry highpass (the
@@ -223,21 +329,10 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     // pre-filter side by side in one vector of four lanes.
     OnePoleQuad first2 (input.dryHigh1, chain.pre1), second2 (input.dryHigh2, chain.pre2);
     OnePole dc (chain.dc);
+    static_assert (numSections == 4 && sectionLanes == 8, "the section helpers take four sections of two lines");
     hn::Vec<WideD> s1[groups], s2[groups];
-    {
-        alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
-        for (size_t k = 0; k < (size_t) numSections; ++k)
-            for (size_t v = 0; v < 2; ++v)
-            {
-                lanes1[2 * k + v] = chain.s1[k][v];
-                lanes2[2 * k + v] = chain.s2[k][v];
-            }
-        for (size_t g = 0; g < groups; ++g)
-        {
-            s1[g] = Load (dw, lanes1 + g * step);
-            s2[g] = Load (dw, lanes2 + g * step);
-        }
-    }
+    loadSectionStates (dw, chain.s1, s1);
+    loadSectionStates (dw, chain.s2, s2);
     const auto guard = Set (dw, tessaline::numerics::svfDenormalGuard);
 
     const auto attack = pairOf (d, envelopes.attack), release = pairOf (d, envelopes.release);
@@ -245,33 +340,9 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     const auto keepRelease = Sub (Set (dd, 1.0), PromoteTo (dd, release));
     auto envelope = envelopeEntry (pairOf (d, envelopes.envelope));
 
-    // The sections' outputs of the last iteration, rounded to single precision as
-    // the sections pass samples on, and the second pre-filter's (sectionInputs).
-    // The coefficients of each section's sample: sections k of iteration i take set
-    // setOf[i − first − k]; a section without a sample takes the first set and keeps
-    // its state. setOf never decreases, so a slice whose last sample uses the first
-    // set uses it throughout: its coefficients are gathered once, not per iteration.
-    const auto gatherCoefficients = [&] (std::ptrdiff_t i, bool allRun, hn::Vec<WideD> (&c1)[groups],
-                                         hn::Vec<WideD> (&c2)[groups], hn::Vec<WideD> (&c3)[groups],
-                                         double (&active)[sectionLanes]) HWY_ATTR TESSALINE_INLINE_STEP
-    {
-        const double* a1[numSections];
-        const double* a2[numSections];
-        const double* a3[numSections];
-        for (std::ptrdiff_t k = 0; k < numSections; ++k)
-        {
-            const bool on = allRun || runs (i, first + k, n);
-            const auto& c = sets[on ? setOf[i - first - k] : 0].c[k];
-            a1[k] = c[0];
-            a2[k] = c[1];
-            a3[k] = c[2];
-            if (! allRun)
-                active[2 * k] = active[2 * k + 1] = on ? 1.0 : 0.0;
-        }
-        gatherSections (dw, c1, a1);
-        gatherSections (dw, c2, a2);
-        gatherSections (dw, c3, a3);
-    };
+    // Coefficients: see gatherRunningCoefficients. setOf never decreases, so a slice
+    // whose last sample uses the first set uses it throughout: its coefficients are
+    // gathered once, not per iteration.
     hn::Vec<WideD> fixed1[groups], fixed2[groups], fixed3[groups];
     {
         const auto& c = sets[0].c;
@@ -284,6 +355,8 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     }
     const bool oneSet = n == 0 || setOf[n - 1] == 0;
 
+    // The sections' outputs of the last iteration, rounded to single precision as
+    // the sections pass samples on, and the second pre-filter's (sectionInputs).
     hn::Vec<WideD> outputs[groups];
     for (auto& o : outputs)
         o = Zero (dw);
@@ -292,15 +365,14 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     // first dry highpass's output and the first pre-filter's) for the next iteration.
     auto railedValue = Zero (d), feed = Zero (d);
     auto secondInputs = Zero (Quad());
-    const auto iteration = [&] (std::ptrdiff_t i, auto full, auto fixedSet) HWY_ATTR TESSALINE_INLINE_STEP
-    {
+    const auto iteration = [&] (std::ptrdiff_t i, auto full, auto fixedSet) HWY_ATTR TESSALINE_INLINE_STEP {
         constexpr bool allRun = decltype (full)::value;
         hn::Vec<WideD> x[groups];
         sectionInputs (dw, x, outputs, preOut);
 
         // Each stage takes the value the stage before it left in the iteration
         // before: the stages run last to first, each before its input is replaced.
-        if (allRun || runs (i, 3, n))
+        if (stageRuns<allRun> (i, 3, n))
         {
             const auto low = second2.lowpass (secondInputs);
             const auto dry = Mul (LowerHalf (d, Sub (secondInputs, low)), dryScale);
@@ -308,15 +380,15 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
             envelope = envelopeStep (d, envelope, Mul (dry, envelopeScale), attack, release, keepAttack, keepRelease);
             preOut = PromoteTo (dd, UpperHalf (d, low));
         }
-        if (allRun || runs (i, 2, n))
+        if (stageRuns<allRun> (i, 2, n))
         {
             const auto feedTwice = Combine (Quad(), feed, feed);
             const auto low = first2.lowpass (feedTwice);
             secondInputs = IfThenElse (FirstN (Quad(), 2), Sub (feedTwice, low), low);
         }
-        if (allRun || runs (i, 1, n))
+        if (stageRuns<allRun> (i, 1, n))
             feed = bandLimit.lowpass (railedValue);
-        if (allRun || runs (i, 0, n))
+        if (stageRuns<allRun> (i, 0, n))
         {
             const auto sv = LoadU (d, levelled[i]);
             railedValue = gainAndRails (d, railed, gain, railHigh, railLow, Sub (sv, dcBlock.lowpass (sv)));
@@ -326,38 +398,22 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
         hn::Vec<WideD> c1[groups], c2[groups], c3[groups];
         if constexpr (decltype (fixedSet)::value)
         {
-            for (size_t g = 0; g < groups; ++g)
-            {
-                c1[g] = fixed1[g];
-                c2[g] = fixed2[g];
-                c3[g] = fixed3[g];
-            }
+            copyGroups (fixed1, c1);
+            copyGroups (fixed2, c2);
+            copyGroups (fixed3, c3);
             if (! allRun)
-                for (std::ptrdiff_t k = 0; k < numSections; ++k)
-                    active[2 * k] = active[2 * k + 1] = runs (i, first + k, n) ? 1.0 : 0.0;
+                markRunningSections (i, first, n, active);
         }
         else
         {
-            gatherCoefficients (i, allRun, c1, c2, c3, active);
+            gatherRunningCoefficients (dw, sets, setOf, i, first, n, allRun, c1, c2, c3, active);
         }
 
-        hn::Vec<WideF> low;
-        for (size_t g = 0; g < groups; ++g)
-        {
-            const auto before1 = s1[g], before2 = s2[g];
-            low = DemoteTo (dwf, svfLowpassStep (c1[g], c2[g], c3[g], s1[g], s2[g], x[g], guard));
-            if (! allRun)
-            {
-                const auto on = Gt (Load (dw, active + g * step), Zero (dw));
-                s1[g] = IfThenElse (on, s1[g], before1);
-                s2[g] = IfThenElse (on, s2[g], before2);
-            }
-            outputs[g] = PromoteTo (dw, low);
-        }
+        const auto low = stepSections<allRun> (dw, dwf, c1, c2, c3, s1, s2, x, guard, active, outputs);
 
-        if (allRun || runs (i, depth - 1, n))
+        if (stageRuns<allRun> (i, depth - 1, n))
         {
-            const auto out = lastPair (dwf, low);   // the last section, both lines
+            const auto out = lastPair (dwf, low); // the last section, both lines
             StoreU (Sub (out, dc.lowpass (out)), d, written[i - (depth - 1)]);
         }
     };
@@ -372,24 +428,14 @@ static void RunWriteChain (InputChain& input, WriteChain& chain, const AntiAlias
     second2.store (input.dryHigh2, chain.pre2);
     dc.store (chain.dc);
     StoreU (envelope, d, envelopes.envelope);
-    alignas (64) double lanes1[sectionLanes], lanes2[sectionLanes];
-    for (size_t g = 0; g < groups; ++g)
-    {
-        Store (s1[g], dw, lanes1 + g * step);
-        Store (s2[g], dw, lanes2 + g * step);
-    }
-    for (size_t k = 0; k < (size_t) numSections; ++k)
-        for (size_t v = 0; v < 2; ++v)
-        {
-            chain.s1[k][v] = lanes1[2 * k + v];
-            chain.s2[k][v] = lanes2[2 * k + v];
-        }
+    storeSectionStates (dw, s1, chain.s1);
+    storeSectionStates (dw, s2, chain.s2);
 }
 
 //==============================================================================
 static void ShapeReads (const ShapeLanes& k, const float (*fracs)[2], const float (*reads0)[2], const float (*reads1)[2],
-                 const std::uint32_t (*draws1)[2], const std::uint32_t (*draws2)[2], OnePoleLanes& post1Lanes,
-                 OnePoleLanes& post2Lanes, float (*wet)[2], std::size_t n)
+                        const std::uint32_t (*draws1)[2], const std::uint32_t (*draws2)[2], OnePoleLanes& post1Lanes,
+                        OnePoleLanes& post2Lanes, float (*wet)[2], std::size_t n)
 {
     const Wide d;
     const Pair dp;
@@ -433,7 +479,7 @@ static void ReadPositions (const std::int32_t (&lengths)[2], const std::int32_t 
 }
 
 static void UpdateDelays (const DelayLanes& k, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
-                   float (&lastStageStep)[2], std::size_t n)
+                          float (&lastStageStep)[2], std::size_t n)
 {
     const WideF d;
     const WideD dd;
@@ -476,8 +522,7 @@ static void StepSmoothers (SmootherLanes& s, float (*const (&values)[4])[2], std
     }
 
     const hn::RebindToUnsigned<decltype (d)> du;
-    const auto storeStep = [&] (size_t i) HWY_ATTR TESSALINE_INLINE_STEP
-    {
+    const auto storeStep = [&] (size_t i) HWY_ATTR TESSALINE_INLINE_STEP {
         for (size_t g = 0; g < 2; ++g)
         {
             StoreU (LowerHalf (dh, current[g]), dh, values[2 * g][i]);
@@ -549,8 +594,8 @@ static void SweepsFromPhases (const double* tables, const std::int32_t (&tableOf
 }
 
 static void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
-                    const float (*drives)[2], const float (*levels)[2], float (*delayMs)[2], float (*levelled)[2],
-                    std::size_t n)
+                           const float (*drives)[2], const float (*levels)[2], float (*delayMs)[2], float (*levelled)[2],
+                           std::size_t n)
 {
     const Wide d;
     const auto rangeStart = twice (d, k.rangeStart), rangeSpan = twice (d, k.rangeSpan), inputGain = twice (d, k.inputGain);
@@ -567,7 +612,7 @@ static void ShapeControls (const ControlLanes& k, const float (*sweeps)[2], cons
 }
 
 static void MixOutputs (const MixLanes& k, const float (*drys)[2], const float (*wets)[2], const float (*makeups)[2],
-                 const float (*fades)[2], float (*out)[2], std::size_t n)
+                        const float (*fades)[2], float (*out)[2], std::size_t n)
 {
     const Wide d;
     const auto weightMix = twice (d, k.weightMix), weightDry = twice (d, k.weightDry), weightWet = twice (d, k.weightWet);
@@ -634,55 +679,64 @@ void runWriteChain (InputChain& input, WriteChain& chain, const AntiAliasCoeffic
                     const float (*levelled)[2], float (*drys)[2], float (*written)[2], EnvelopeLanes& envelopes,
                     std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (RunWriteChain) (input, chain, sets, setOf, levelled, drys, written, envelopes, n);
+    HWY_DYNAMIC_DISPATCH (RunWriteChain)
+    (input, chain, sets, setOf, levelled, drys, written, envelopes, n);
 }
 
 void shapeReads (const ShapeLanes& constants, const float (*fracs)[2], const float (*reads0)[2], const float (*reads1)[2],
                  const std::uint32_t (*draws1)[2], const std::uint32_t (*draws2)[2], OnePoleLanes& post1,
                  OnePoleLanes& post2, float (*wet)[2], std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (ShapeReads) (constants, fracs, reads0, reads1, draws1, draws2, post1, post2, wet, n);
+    HWY_DYNAMIC_DISPATCH (ShapeReads)
+    (constants, fracs, reads0, reads1, draws1, draws2, post1, post2, wet, n);
 }
 
 void readPositions (const std::int32_t (&lengths)[2], const std::int32_t (*writeAts)[2], const float (*delays)[2],
                     float (*fracs)[2], std::int32_t (*index0)[2], std::int32_t (*index1)[2], std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (ReadPositions) (lengths, writeAts, delays, fracs, index0, index1, n);
+    HWY_DYNAMIC_DISPATCH (ReadPositions)
+    (lengths, writeAts, delays, fracs, index0, index1, n);
 }
 
 void updateDelays (const DelayLanes& constants, const float (*delayMs)[2], float (*cutoffs)[2], float (*delayTargets)[2],
                    float (&lastStageStep)[2], std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (UpdateDelays) (constants, delayMs, cutoffs, delayTargets, lastStageStep, n);
+    HWY_DYNAMIC_DISPATCH (UpdateDelays)
+    (constants, delayMs, cutoffs, delayTargets, lastStageStep, n);
 }
 
 void stepSmoothers (SmootherLanes& smoothers, float (*const (&values)[4])[2], std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (StepSmoothers) (smoothers, values, n);
+    HWY_DYNAMIC_DISPATCH (StepSmoothers)
+    (smoothers, values, n);
 }
 
 void sweepsFromPhases (const double* tables, const std::int32_t (&tableOffsets)[2], std::int32_t tableLength,
                        const float (*phases)[2], float (*sweeps)[2], double (&lastValues)[2], std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (SweepsFromPhases) (tables, tableOffsets, tableLength, phases, sweeps, lastValues, n);
+    HWY_DYNAMIC_DISPATCH (SweepsFromPhases)
+    (tables, tableOffsets, tableLength, phases, sweeps, lastValues, n);
 }
 
 void shapeControls (const ControlLanes& constants, const float (*sweeps)[2], const float (*depths)[2], const float (*inputs)[2],
                     const float (*drives)[2], const float (*levels)[2], float (*delayMs)[2], float (*levelled)[2],
                     std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (ShapeControls) (constants, sweeps, depths, inputs, drives, levels, delayMs, levelled, n);
+    HWY_DYNAMIC_DISPATCH (ShapeControls)
+    (constants, sweeps, depths, inputs, drives, levels, delayMs, levelled, n);
 }
 
 void mixOutputs (const MixLanes& constants, const float (*drys)[2], const float (*wets)[2], const float (*makeups)[2],
                  const float (*fades)[2], float (*out)[2], std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (MixOutputs) (constants, drys, wets, makeups, fades, out, n);
+    HWY_DYNAMIC_DISPATCH (MixOutputs)
+    (constants, drys, wets, makeups, fades, out, n);
 }
 
 void blendOutput (float* out, const float* dry, const float* mixes, const float* powers, std::size_t n) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (BlendOutput) (out, dry, mixes, powers, n);
+    HWY_DYNAMIC_DISPATCH (BlendOutput)
+    (out, dry, mixes, powers, n);
 }
 
 bool allWithin (const float* x, std::size_t n, float limit) noexcept

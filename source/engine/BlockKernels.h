@@ -86,8 +86,8 @@ struct ShapeLanes
     float levels[2], inverseLevels[2], half[2], maxCode[2], k2[2], k3[2];
     bool vintage[2];
     bool reciprocalIsExact;
-    float quantMix;   // Zem_BbdLine::quantMix
-    float belowOne;   // Zem_RandomSource::belowOne
+    float quantMix; // Zem_BbdLine::quantMix
+    float belowOne; // Zem_RandomSource::belowOne
 };
 
 /** The BBD read's interpolation, quantiser, distortion and curve (padded inputs),

@@ -6,7 +6,7 @@ using namespace tessaline;
 
 Zem_ChorusEngine::Zem_ChorusEngine()
     : oversampler (std::make_unique<juce::dsp::Oversampling<float>> (
-          2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false))
+        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false))
 {
 }
 
@@ -90,7 +90,10 @@ void Zem_ChorusEngine::applyControls (const Controls& c) noexcept
     powerSmoother.target = c.powerOn ? 1.0f : 0.0f;
 
     // Output weights (mix, dry, wet) per voice.
-    struct Weights { float mix, dry, wet; };
+    struct Weights
+    {
+        float mix, dry, wet;
+    };
     Weights weights[2] { { 0.0f, 1.0f, 0.0f }, { 0.0f, 1.0f, 0.0f } };
     if (c.effectMode)
     {
@@ -203,15 +206,20 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
     for (size_t k = 0; k < 8; ++k)
         smoothers[k]->current = lanes.current[k];
 
-    const auto rangeOf = [] (const Zem_ChorusVoice& v) noexcept
-    {
+    const auto rangeOf = [] (const Zem_ChorusVoice& v) noexcept {
         return v.vibratoMode ? Zem_ChorusVoice::vibratoRangeMs : Zem_ChorusVoice::chorusRangeMs;
     };
     const auto ra = rangeOf (v0), rb = rangeOf (v1);
     const kernels::ControlLanes controls {
-        { ra.start, rb.start }, { ra.end - ra.start, rb.end - rb.start }, { v0.inputGain, v1.inputGain },
-        { st0.upperKnee, st1.upperKnee }, { st0.upperLimit, st1.upperLimit }, { st0.upperCurve, st1.upperCurve },
-        { st0.lowerKnee, st1.lowerKnee }, { st0.lowerLimit, st1.lowerLimit }, { st0.lowerCurve, st1.lowerCurve },
+        { ra.start, rb.start },
+        { ra.end - ra.start, rb.end - rb.start },
+        { v0.inputGain, v1.inputGain },
+        { st0.upperKnee, st1.upperKnee },
+        { st0.upperLimit, st1.upperLimit },
+        { st0.upperCurve, st1.upperCurve },
+        { st0.lowerKnee, st1.lowerKnee },
+        { st0.lowerLimit, st1.lowerLimit },
+        { st0.lowerCurve, st1.lowerCurve },
         { st0.softClip, st1.softClip }
     };
     kernels::shapeControls (controls, a.sweeps, a.depths, a.inputs, a.drives, a.levels, a.delayMs, a.levelled, n);
@@ -227,14 +235,10 @@ void controlStepsPair (std::array<Zem_ChorusVoice, 2>& voices, const float* in0,
 /** The two voices' input-stage filters, for the write chain's front. */
 kernels::InputChain inputChainOf (const Zem_InputStage& st0, const Zem_InputStage& st1) noexcept
 {
-    const auto onePole = [] (const Zem_OnePole& x, const Zem_OnePole& y) noexcept
-    {
+    const auto onePole = [] (const Zem_OnePole& x, const Zem_OnePole& y) noexcept {
         return kernels::OnePoleLanes { { x.g, y.g }, { x.G, y.G }, { x.s, y.s } };
     };
-    return { onePole (st0.dcBlock, st1.dcBlock), onePole (st0.bandLimit, st1.bandLimit),
-             onePole (st0.dryHigh1, st1.dryHigh1), onePole (st0.dryHigh2, st1.dryHigh2),
-             { st0.gain, st1.gain }, { (float) st0.railHigh, (float) st1.railHigh },
-             { (float) st0.railLow, (float) st1.railLow }, { ! st0.cleanMode, ! st1.cleanMode } };
+    return { onePole (st0.dcBlock, st1.dcBlock), onePole (st0.bandLimit, st1.bandLimit), onePole (st0.dryHigh1, st1.dryHigh1), onePole (st0.dryHigh2, st1.dryHigh2), { st0.gain, st1.gain }, { (float) st0.railHigh, (float) st1.railHigh }, { (float) st0.railLow, (float) st1.railLow }, { ! st0.cleanMode, ! st1.cleanMode } };
 }
 
 /** Runs the voices over the channels in short slices, each step of the voice over
@@ -252,8 +256,7 @@ void runPairInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* chan
                                        { stage0.attackCoeff, stage1.attackCoeff },
                                        { stage0.releaseCoeff, stage1.releaseCoeff } };
     auto input = inputChainOf (stage0, stage1);
-    const kernels::MixLanes mix { { voices[0].weightMix, voices[1].weightMix }, { voices[0].weightDry, voices[1].weightDry },
-                                  { voices[0].weightWet, voices[1].weightWet }, { voices[0].outputGain, voices[1].outputGain } };
+    const kernels::MixLanes mix { { voices[0].weightMix, voices[1].weightMix }, { voices[0].weightDry, voices[1].weightDry }, { voices[0].weightWet, voices[1].weightWet }, { voices[0].outputGain, voices[1].outputGain } };
 
     for (size_t start = 0; start < numSamples; start += sliceLength)
     {
@@ -272,8 +275,7 @@ void runPairInSlices (std::array<Zem_ChorusVoice, 2>& voices, float* const* chan
         }
     }
 
-    const auto keep = [] (const kernels::OnePoleLanes& lanes, Zem_OnePole& x, Zem_OnePole& y) noexcept
-    {
+    const auto keep = [] (const kernels::OnePoleLanes& lanes, Zem_OnePole& x, Zem_OnePole& y) noexcept {
         x.s = lanes.s[0];
         y.s = lanes.s[1];
     };

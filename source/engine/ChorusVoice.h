@@ -23,8 +23,8 @@ struct Zem_ChorusVoice
     Zem_QuadratureOsc chorusOsc, vibratoOsc;
 
     bool vibratoMode = false;
-    Zem_Smoother depthSmoother;    // 100 Hz; 1 in chorus mode, the vibrato depth otherwise
-    Zem_Smoother makeupSmoother;   // 10 Hz output make-up gain
+    Zem_Smoother depthSmoother;  // 100 Hz; 1 in chorus mode, the vibrato depth otherwise
+    Zem_Smoother makeupSmoother; // 10 Hz output make-up gain
     float weightMix = 0.0f, weightDry = 0.0f, weightWet = 0.0f;
     float inputGain = 1.0f, outputGain = 1.0f;
 
@@ -167,7 +167,7 @@ struct Zem_FractionalDelay
     void prepare (double sampleRate)
     {
         size = std::max (0, sizeFor (sampleRate));
-        buffer.assign ((size_t) size, 0.0f);   // no allocation within the reserve
+        buffer.assign ((size_t) size, 0.0f); // no allocation within the reserve
         writeIndex = 0;
     }
 
@@ -176,14 +176,20 @@ struct Zem_FractionalDelay
     float read (float latency) const noexcept
     {
         float pos = (float) writeIndex - latency;
-        if (pos >= (float) size) pos -= (float) size;
-        if (pos < 0.0f) pos += (float) size;
+        if (pos >= (float) size)
+            pos -= (float) size;
+        if (pos < 0.0f)
+            pos += (float) size;
         const int ip = (int) pos;
         int i0 = ip - 1, i1 = ip;
-        while (i0 >= size) i0 -= size;
-        while (i0 < 0) i0 += size;
-        while (i1 >= size) i1 -= size;
-        while (i1 < 0) i1 += size;
+        while (i0 >= size)
+            i0 -= size;
+        while (i0 < 0)
+            i0 += size;
+        while (i1 >= size)
+            i1 -= size;
+        while (i1 < 0)
+            i1 += size;
         const float frac = pos - (float) ip;
         return (1.0f - frac) * buffer[(size_t) i0] + frac * buffer[(size_t) i1];
     }

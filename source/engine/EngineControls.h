@@ -34,12 +34,12 @@ struct EngineControls
     bool powerOn = true;
     bool effectMode = true;
     bool vibratoMode = false;
-    bool softClip = false;       // the preamp input (impedance switch off)
-    bool mixedOutputs = false;   // both outputs carry the mix (mono, or stereo with spread)
+    bool softClip = false;     // the preamp input (impedance switch off)
+    bool mixedOutputs = false; // both outputs carry the mix (mono, or stereo with spread)
     bool syncActive = false;
     VintageMode vintage = VintageMode::vintage;
-    int chorusDivision = 0, vibratoDivision = 0;   // indexes into the sync divisions
-    float level = 1.0f, vibDepth = 0.5f, mix = 1.0f;   // normalised
+    int chorusDivision = 0, vibratoDivision = 0;     // indexes into the sync divisions
+    float level = 1.0f, vibDepth = 0.5f, mix = 1.0f; // normalised
     float inputGain = 1.0f, outputGain = 1.0f;
     float chorusRateHz = 0.0f, vibratoRateHz = 0.0f;
 };

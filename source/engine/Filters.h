@@ -15,7 +15,6 @@ inline float cutoffCeiling (double sampleRate) noexcept
 
 } // namespace tessaline
 
-
 /** One-pole trapezoidal (zero-delay-feedback) filter with lowpass and highpass
     outputs. setCutoff changes g and G only: the state survives re-preparation.
     Real-time safe. */
@@ -89,7 +88,6 @@ struct Zem_Smoother
 struct Zem_SvfLowpass
 {
     double sampleRate = 44100.0;
-    double ownCeiling = 0.43 * 44100.0;   // carried with the section; the limit applied is the engine ceiling
     double cutoff = 1000.0, q = 0.7071067811865476;
     double a1 = 0.0, a2 = 0.0, a3 = 0.0;
     double s1 = 0.0, s2 = 0.0;
@@ -98,7 +96,6 @@ struct Zem_SvfLowpass
     void prepare (double newRate) noexcept
     {
         sampleRate = newRate;
-        ownCeiling = 0.43 * newRate;
         s1 = s2 = 0.0;
     }
 
@@ -137,6 +134,6 @@ struct Zem_SvfLowpass
         // out = m0 × in + m1 × band + m2 × low with the lowpass mix (0, 0, 1).
         static_assert (m0 == 0.0 && m1 == 0.0 && m2 == 1.0, "the section is a lowpass");
         return (float) tessaline::stages::svfLowpassStep (a1, a2, a3, s1, s2, (double) input,
-                                                           tessaline::numerics::svfDenormalGuard);
+                                                          tessaline::numerics::svfDenormalGuard);
     }
 };

@@ -15,8 +15,12 @@ void Zem_InputStage::prepare (double sampleRate) noexcept
     driveSmoother.current = 0.0f;
     driveSmoother.target = 1.0f;
 
-    upperKnee = 0.7f;  upperLimit = 1.3f;   upperCurve = 0.8333333f;
-    lowerKnee = -0.83f; lowerLimit = -1.17f; lowerCurve = 1.4705881f;
+    upperKnee = 0.7f;
+    upperLimit = 1.3f;
+    upperCurve = 0.8333333f;
+    lowerKnee = -0.83f;
+    lowerLimit = -1.17f;
+    lowerCurve = 1.4705881f;
     gain = 48.0;
     railHigh = 11.05;
     railLow = -10.79;

@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 
-
 /** The preamp half of a voice: drive, optional asymmetric soft clipper, level,
     DC block, fixed gain with supply rails, band limit (the BBD feed) and the dry
     branch's highpasses, plus the level LED's envelope. prepare() and process()
@@ -76,6 +75,6 @@ struct Zem_InputStage
     static float nextEnvelope (float envelope, float v, float attack, float release) noexcept
     {
         return tessaline::stages::envelopeStep (tessaline::lanes::One<float>(), tessaline::stages::envelopeEntry (envelope), v, attack, release,
-                                     1.0 - (double) attack, 1.0 - (double) release);
+                                                1.0 - (double) attack, 1.0 - (double) release);
     }
 };

@@ -35,7 +35,6 @@ inline double roundTiesToEven (double x) noexcept { return std::nearbyint (x); }
 
 } // namespace tessaline::numerics
 
-
 namespace tessaline::numerics
 {
 

@@ -10,7 +10,9 @@ namespace
 std::array<Zem_QuadratureOsc::Table, Zem_QuadratureOsc::numTables> buildTables()
 {
     constexpr int N = Zem_QuadratureOsc::tableLength;
-    const double n = N, g = N / 2, q = N / 4;
+    constexpr int half = N / 2, quarter = N / 4; // whole: the length is a multiple of 4
+    static_assert (N % 4 == 0, "the table length is a multiple of 4");
+    const double n = N, g = half, q = quarter;
     std::array<Zem_QuadratureOsc::Table, Zem_QuadratureOsc::numTables> t {};
 
     float smooth = 0.0f;
@@ -20,9 +22,12 @@ std::array<Zem_QuadratureOsc::Table, Zem_QuadratureOsc::numTables> buildTables()
         t[0][(size_t) i] = std::sin (numerics::twoPi * x / n);
         t[1][(size_t) i] = std::cos (numerics::twoPi * x / n);
 
-        if (x < q)                t[2][(size_t) i] = x / q;
-        else if (x < g + q)       t[2][(size_t) i] = 1.0 - (2.0 / g) * (x - q);
-        else                      t[2][(size_t) i] = (x - (g + q)) / q - 1.0;
+        if (x < q)
+            t[2][(size_t) i] = x / q;
+        else if (x < g + q)
+            t[2][(size_t) i] = 1.0 - (2.0 / g) * (x - q);
+        else
+            t[2][(size_t) i] = (x - (g + q)) / q - 1.0;
 
         t[3][(size_t) i] = x < g ? x / g : (x - (g - 1.0)) / g - 1.0;
         t[4][(size_t) i] = -t[3][(size_t) i];
@@ -56,7 +61,7 @@ Zem_QuadratureOsc::Zem_QuadratureOsc() : tables (&getTables())
 void Zem_QuadratureOsc::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    randomSmoother.setSamplesPerCycle (newSampleRate);   // 1 Hz corner
+    randomSmoother.setSamplesPerCycle (newSampleRate); // 1 Hz corner
     randomSmoother.current = 0.0f;
 }
 
@@ -64,7 +69,7 @@ void Zem_QuadratureOsc::setRate (float rate) noexcept
 {
     rateHz = rate;
     increment = (float) ((double) ((float) tableLength * rate) / sampleRate);
-    if (! (increment >= 0.0f))   // a negative or NaN rate would run the phase out of range
+    if (! (increment >= 0.0f)) // a negative or NaN rate would run the phase out of range
         increment = 0.0f;
 }
 
@@ -113,6 +118,8 @@ double vibratoRateHz (float v) noexcept
 
 float beatsPerSecond (float tempoBpm, int numerator, int denominator) noexcept
 {
-    return (float) (numerator / denominator) * (tempoBpm / 60.0f);
+    // The signature's ratio in whole numbers (4/4 gives 1), as the model defines it.
+    const int wholeRatio = numerator / denominator;
+    return (float) wholeRatio * (tempoBpm / 60.0f);
 }
 } // namespace tessaline

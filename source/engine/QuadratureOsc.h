@@ -29,7 +29,20 @@ public:
     static constexpr int numTables = 9;
     static constexpr const char* shapeList = "Sin|Cos|Tri|Ramp Up|Ramp Down|Square|Square Smooth|Blip Down|Blip Up|Rand|Rand Smooth";
 
-    enum Shape { sine = 0, cosine, triangle, rampUp, rampDown, square, squareSmooth, blipDown, blipUp, randomHeld, randomSmooth };
+    enum Shape
+    {
+        sine = 0,
+        cosine,
+        triangle,
+        rampUp,
+        rampDown,
+        square,
+        squareSmooth,
+        blipDown,
+        blipUp,
+        randomHeld,
+        randomSmooth
+    };
 
     using Table = std::array<double, tableLength>;
 
@@ -64,8 +77,7 @@ public:
     {
         const Table& table = (*tables)[(size_t) s];
         double value = output;
-        stepSideBySide<1, 0> ({ this }, {}, n, [&] (size_t, size_t i, float p) noexcept
-        {
+        stepSideBySide<1, 0> ({ this }, {}, n, [&] (size_t, size_t i, float p) noexcept {
             value = tableValue (table, p);
             sweeps[i * stride] = tessaline::stages::sweepPosition (tessaline::lanes::One<float>(), value);
         });
@@ -151,7 +163,6 @@ public:
     float getPhase() const noexcept { return phase; }
     float getIncrement() const noexcept { return increment; }
     float getRateHz() const noexcept { return rateHz; }
-    double getHeldRandom() const noexcept { return heldRandom; }
     const juce::StringArray& getShapeNames() const noexcept { return shapeNames; }
     Zem_RandomSource& getRandom() noexcept { return random; }
 
@@ -161,8 +172,10 @@ public:
 private:
     static int wrap (int i) noexcept
     {
-        while (i >= tableLength) i -= tableLength;
-        while (i < 0) i += tableLength;
+        while (i >= tableLength)
+            i -= tableLength;
+        while (i < 0)
+            i += tableLength;
         return i;
     }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 
-
 /** The same 48-bit linear congruential sequence and float mapping as
     juce::Random::nextFloat, inline so the per-sample dither costs no call.
     Seeded randomly when constructed, like juce::Random; setSeed makes a run

@@ -12,19 +12,19 @@
 // the kernels hold two voices per vector and use no 16-bit lanes, and the block
 // tests prove this target bit for bit, so it is kept.
 #ifndef HWY_BROKEN_EMU128
- #define HWY_BROKEN_EMU128 0
+#define HWY_BROKEN_EMU128 0
 #endif
 
 #if defined(TESSALINE_NO_SIMD)
- #ifndef HWY_COMPILE_ONLY_EMU128
-  #define HWY_COMPILE_ONLY_EMU128 1
- #endif
+#ifndef HWY_COMPILE_ONLY_EMU128
+#define HWY_COMPILE_ONLY_EMU128 1
+#endif
 #elif defined(TESSALINE_SIMD_STATIC)
- #ifndef HWY_COMPILE_ONLY_STATIC
-  #define HWY_COMPILE_ONLY_STATIC 1
- #endif
+#ifndef HWY_COMPILE_ONLY_STATIC
+#define HWY_COMPILE_ONLY_STATIC 1
+#endif
 #endif
 
 #ifndef HWY_DISABLED_TARGETS
- #define HWY_DISABLED_TARGETS (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
+#define HWY_DISABLED_TARGETS (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
 #endif

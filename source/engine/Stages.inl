@@ -29,7 +29,6 @@ V roundHalfUp (D d, V x) noexcept
     return IfThenElse (small, rounded, x);
 }
 
-
 //==============================================================================
 // Filters: one-pole, smoother, state-variable section
 
@@ -67,7 +66,6 @@ VD svfLowpassStep (VD a1, VD a2, VD a3, VD& s1, VD& s2, VD in, VD guard) noexcep
     s2 = Sub (Add (n2, guard), guard);
     return Sub (Add (low, guard), guard);
 }
-
 
 //==============================================================================
 // Input stage: drive, soft clipper, gain and rails, level envelope
@@ -133,7 +131,7 @@ V envelopeStep (D d, V envelope, V v, V attack, V release, VD keepAttack, VD kee
 {
     const RebindTo<double, D> dd {};
     const VD vd = PromoteTo (dd, v);
-    const auto rising = Gt (vd, PromoteTo (dd, envelope));   // exact widening: the float comparison
+    const auto rising = Gt (vd, PromoteTo (dd, envelope)); // exact widening: the float comparison
     const VD sumAttack = Add (PromoteTo (dd, Mul (envelope, attack)), Mul (vd, keepAttack));
     const VD sumRelease = Add (PromoteTo (dd, Mul (envelope, release)), Mul (vd, keepRelease));
     const VD sum = IfThenElse (rising, sumAttack, sumRelease);
@@ -144,7 +142,6 @@ V envelopeStep (D d, V envelope, V v, V attack, V release, VD keepAttack, VD kee
     const V narrowed = DemoteTo (d, sum);
     return IfThenElse (IsNaN (narrowed), fallback, narrowed);
 }
-
 
 //==============================================================================
 // LFO tables
@@ -183,7 +180,6 @@ auto sweepPosition (D d, VD value) noexcept
     return DemoteTo (d, Mul (Add (value, Set (dd, 1.0)), Set (dd, 0.5)));
 }
 
-
 //==============================================================================
 // Dither and LFO draws
 
@@ -202,7 +198,6 @@ auto unitFloatFromBits (D d, VU bits, float belowOne) noexcept
     return IfThenElse (Eq (result, Set (d, 1.0f)), Set (d, belowOne), result);
 }
 
-
 //==============================================================================
 // BBD line: delay update, read, quantiser, distortion, vintage curve
 
@@ -212,7 +207,7 @@ struct DelayShape
 {
     V maxDelayMs, twiceStages, invSampleRate, halfBase, ceiling;
     VD sampleRate;
-    M rd5106a;   // the RD5106A's corner rule
+    M rd5106a; // the RD5106A's corner rule
 };
 
 /** The delay update for a requested delay in ms (NaN reads as the minimum, the
@@ -273,8 +268,8 @@ struct ShapeConstants
 {
     V levels, inverseLevels, half, maxCode, minCode, k2, k3;
     M vintage;
-    bool anyVintage;          // some lane has the curve (else it is not computed)
-    bool reciprocalIsExact;   // 1 / levels is exact: multiplying by it is dividing
+    bool anyVintage;        // some lane has the curve (else it is not computed)
+    bool reciprocalIsExact; // 1 / levels is exact: multiplying by it is dividing
 };
 
 /** Quantised-and-mixed value for a read value and two dither draws. */

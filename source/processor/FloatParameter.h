@@ -48,7 +48,6 @@ public:
     /** The plain value of the current normalised value, through the range. */
     float getPlainValue() const;
 
-    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
     tessaline::ParameterIndex getIndex() const noexcept { return index; }
     const tessaline::ParameterSpec& getSpec() const noexcept { return tessaline::parameterTable[(size_t) index]; }
 

@@ -259,7 +259,6 @@ void PresetLibrary::markPresetModified()
 
 void PresetLibrary::showModified (bool on)
 {
-    showsModified = on;
     show (selectedText() + (on ? "*" : ""));
 }
 

@@ -50,8 +50,6 @@ public:
     int getSelectedPresetIndex() const noexcept { return selectedPresetIndex; }
     int getPresetCount() const noexcept { return presetNames.size(); }
     const juce::StringArray& getPresetNames() const noexcept { return presetNames; }
-    const juce::StringArray& getPresetPaths() const noexcept { return presetPaths; }
-    bool isShowingModified() const noexcept { return showsModified; }
     /** The name the panel believes current. */
     const juce::String& getDisplayedPresetName() const noexcept { return displayedPresetName; }
 
@@ -115,7 +113,6 @@ private:
     juce::File presetFolder;
     int selectedPresetIndex = 1;
     juce::StringArray presetPaths, presetNames;
-    bool showsModified = false;
     juce::String displayedPresetName;
     juce::String unlistedPresetName;
     juce::String shownText;

@@ -32,10 +32,19 @@ Bytes mutate (const std::vector<Bytes>& seeds, juce::Random& random)
         const auto size = (int) out.size();
         switch (random.nextInt (6))
         {
-            case 0: if (size > 0) out[(size_t) random.nextInt (size)] ^= (uint8_t) (1u << random.nextInt (8)); break;
-            case 1: if (size > 0) out[(size_t) random.nextInt (size)] = (uint8_t) random.nextInt (256); break;
+            case 0:
+                if (size > 0)
+                    out[(size_t) random.nextInt (size)] ^= (uint8_t) (1u << random.nextInt (8));
+                break;
+            case 1:
+                if (size > 0)
+                    out[(size_t) random.nextInt (size)] = (uint8_t) random.nextInt (256);
+                break;
             case 2: out.insert (out.begin() + random.nextInt (size + 1), (size_t) (1 + random.nextInt (16)), (uint8_t) random.nextInt (256)); break;
-            case 3: if (size > 0) out.resize ((size_t) random.nextInt (size)); break;
+            case 3:
+                if (size > 0)
+                    out.resize ((size_t) random.nextInt (size));
+                break;
             case 4:
             {
                 const auto& other = seeds[(size_t) random.nextInt ((int) seeds.size())];

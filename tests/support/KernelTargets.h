@@ -15,7 +15,7 @@
 #include <vector>
 
 #if ! defined(TESSALINE_NO_SIMD) && ! defined(TESSALINE_SIMD_STATIC)
- #define TESSALINE_KERNEL_DISPATCH 1
+#define TESSALINE_KERNEL_DISPATCH 1
 #endif
 
 namespace tessaline::test
@@ -23,7 +23,7 @@ namespace tessaline::test
 
 struct KernelTarget
 {
-    std::int64_t target;   // 0: whatever the build has
+    std::int64_t target; // 0: whatever the build has
     const char* name;
 };
 
@@ -47,7 +47,10 @@ class ForcedKernelTarget : public ::testing::TestWithParam<Param>
 protected:
     static const KernelTarget& targetOf (const KernelTarget& t) { return t; }
     template <typename Tuple>
-    static const KernelTarget& targetOf (const Tuple& t) { return std::get<1> (t); }
+    static const KernelTarget& targetOf (const Tuple& t)
+    {
+        return std::get<1> (t);
+    }
 
     void SetUp() override
     {

@@ -154,7 +154,7 @@ private:
             answer = Answer { 401, "unauthorised" };
 
         std::string reply = "HTTP/1.1 " + std::to_string (answer.status) + " " + reason (answer.status) + "\r\n"
-                          + "Content-Type: application/json\r\nConnection: close\r\n";
+                            + "Content-Type: application/json\r\nConnection: close\r\n";
         if (answer.sendContentLength)
             reply += "Content-Length: " + std::to_string (answer.body.size()) + "\r\n";
         reply += "\r\n" + answer.body;

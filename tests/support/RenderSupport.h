@@ -13,7 +13,7 @@
 namespace tessaline::test
 {
 
-using Settings = std::map<ParameterIndex, float>;   // plain values
+using Settings = std::map<ParameterIndex, float>; // plain values
 
 struct Signal
 {

@@ -32,13 +32,31 @@ struct WindowManagerAtoms
             return;
 
         static const char* const names[] = {
-            "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-            "_NET_WM_PING", "_NET_WM_USER_TIME", "_NET_ACTIVE_WINDOW", "_NET_WM_PID",
-            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL",
-            "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE",
-            "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_RESIZE",
-            "_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE",
-            "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
+            "WM_PROTOCOLS",
+            "WM_TAKE_FOCUS",
+            "WM_DELETE_WINDOW",
+            "WM_CHANGE_STATE",
+            "WM_STATE",
+            "_NET_WM_PING",
+            "_NET_WM_USER_TIME",
+            "_NET_ACTIVE_WINDOW",
+            "_NET_WM_PID",
+            "_NET_WM_WINDOW_TYPE",
+            "_NET_WM_WINDOW_TYPE_COMBO",
+            "_NET_WM_WINDOW_TYPE_NORMAL",
+            "_NET_WM_STATE",
+            "_NET_WM_STATE_HIDDEN",
+            "_NET_WM_STATE_FULLSCREEN",
+            "_NET_WM_STATE_ABOVE",
+            "_NET_WM_STATE_SKIP_TASKBAR",
+            "_NET_WM_ALLOWED_ACTIONS",
+            "_NET_WM_ACTION_RESIZE",
+            "_NET_WM_ACTION_FULLSCREEN",
+            "_NET_WM_ACTION_MINIMIZE",
+            "_NET_WM_ACTION_CLOSE",
+            "_NET_FRAME_EXTENTS",
+            "_NET_WORKAREA",
+            "_MOTIF_WM_HINTS",
         };
 
         for (const auto* name : names)

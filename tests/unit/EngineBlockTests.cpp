@@ -10,7 +10,8 @@
 
 using namespace tessaline;
 
-class BlockProcessing : public test::ForcedKernelTarget<test::KernelTarget> {};
+class BlockProcessing : public test::ForcedKernelTarget<test::KernelTarget>
+{};
 
 TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
 {
@@ -18,9 +19,14 @@ TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
     // forced instruction set; the reference is the voice's own per-sample form.
     // Every mode whose anti-alias corner moves is covered.
     ASSERT_STREQ (kernels::currentTargetName(), GetParam().name);
-    struct Case { double rate; float chorusVibrato; float vintage; float fx; };
-    const Case cases[] = { { 44100.0, 1.0f, 2.0f, 1.0f }, { 88200.0, 1.0f, 2.0f, 1.0f }, { 192000.0, 0.0f, 0.0f, 1.0f },
-                           { 96000.0, 1.0f, 1.0f, 0.0f }, { 8000.0, 1.0f, 2.0f, 1.0f } };
+    struct Case
+    {
+        double rate;
+        float chorusVibrato;
+        float vintage;
+        float fx;
+    };
+    const Case cases[] = { { 44100.0, 1.0f, 2.0f, 1.0f }, { 88200.0, 1.0f, 2.0f, 1.0f }, { 192000.0, 0.0f, 0.0f, 1.0f }, { 96000.0, 1.0f, 1.0f, 0.0f }, { 8000.0, 1.0f, 2.0f, 1.0f } };
     for (const auto& c : cases)
     {
         Zem_ChorusEngine engine;
@@ -50,7 +56,7 @@ TEST_P (BlockProcessing, EqualsTheSampleBySampleVoice)
                     buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * (ch == 0 ? 0.3f : 3.0f));
             juce::AudioBuffer<float> expected (buffer);
 
-            const int n = 1 + block * 23;   // odd and even lengths cross the slice boundaries
+            const int n = 1 + block * 23; // odd and even lengths cross the slice boundaries
             juce::dsp::AudioBlock<float> full (buffer);
             auto part = full.getSubBlock (0, (size_t) n);
             engine.process (part);

@@ -15,12 +15,17 @@ using namespace tessaline;
 
 TEST (EngineFormulas, CutoffCeilingAndOnePoleCoefficients)
 {
-    struct Case { double rate; float corner; float expectedCorner; };
+    struct Case
+    {
+        double rate;
+        float corner;
+        float expectedCorner;
+    };
     const Case cases[] = {
         { 44100.0, 10.0f, 10.0f },
-        { 44100.0, 25000.0f, 19000.0f },          // limited to 19 kHz at 44.1 kHz and above
+        { 44100.0, 25000.0f, 19000.0f }, // limited to 19 kHz at 44.1 kHz and above
         { 96000.0, 18812.0f, 18812.0f },
-        { 32000.0, 15915.0f, 0.43f * 32000.0f },  // 13760 Hz below 44.1 kHz
+        { 32000.0, 15915.0f, 0.43f * 32000.0f }, // 13760 Hz below 44.1 kHz
         { 22050.0, 18812.0f, 0.43f * 22050.0f },
     };
     for (const auto& c : cases)
@@ -48,7 +53,7 @@ TEST (EngineFormulas, CutoffCeilingAndOnePoleCoefficients)
 TEST (EngineFormulas, SmootherCorners)
 {
     Zem_Smoother s;
-    s.setSamplesPerCycle (0.01 * 44100.0);   // 100 Hz
+    s.setSamplesPerCycle (0.01 * 44100.0); // 100 Hz
     EXPECT_EQ (s.c, (float) std::exp (-2.0 * 3.141592653589793 / 441.0));
     EXPECT_EQ (s.oneMinusC, 1.0f - s.c);
     s.target = 1.0f;
@@ -66,9 +71,13 @@ TEST (EngineFormulas, SmootherFillEqualsStepByStepPastItsFixedPoint)
 {
     // fill skips the recursion once a step changes nothing; the values must stay
     // those of next(), bit for bit, through the ramp and long after it settles.
-    struct Case { double samplesPerCycle; float current; float target; };
-    const Case cases[] = { { 441.0, 0.0f, 1.0f }, { 4410.0, 1.0f, 0.0f }, { 441.0, -0.0f, 0.0f },
-                           { 960.0, 0.3f, 0.7f }, { 441.0, 1.0f, 1.0f }, { 19200.0, -2.0f, 1.0e-30f } };
+    struct Case
+    {
+        double samplesPerCycle;
+        float current;
+        float target;
+    };
+    const Case cases[] = { { 441.0, 0.0f, 1.0f }, { 4410.0, 1.0f, 0.0f }, { 441.0, -0.0f, 0.0f }, { 960.0, 0.3f, 0.7f }, { 441.0, 1.0f, 1.0f }, { 19200.0, -2.0f, 1.0e-30f } };
     for (const auto& c : cases)
     {
         Zem_Smoother filled, stepped;
@@ -100,7 +109,7 @@ TEST (EngineFormulas, BbdPreparationAt44100)
     EXPECT_EQ (line.getWriteIndex(), 0);
     EXPECT_FLOAT_EQ (line.getDistortion(), 0.004f);
     EXPECT_FALSE (line.isRd5106aRule());
-    EXPECT_EQ (line.getDelayTarget(), 220.5f);   // 5 ms
+    EXPECT_EQ (line.getDelayTarget(), 220.5f); // 5 ms
     for (float v : line.getBuffer())
         ASSERT_EQ (v, 0.0f);
 
@@ -121,7 +130,7 @@ TEST (EngineFormulas, BbdBufferLengthsAndDelayFloor)
     Zem_BbdLine line;
     line.prepare (44100.0, chipInUse());
     line.setDelayTime (0.0f);
-    EXPECT_FLOAT_EQ (line.getDelayTarget(), 4.41f);   // 0.1 ms
+    EXPECT_FLOAT_EQ (line.getDelayTarget(), 4.41f); // 0.1 ms
     line.setDelayTime (std::nanf (""));
     EXPECT_FLOAT_EQ (line.getDelayTarget(), 4.41f);
 
@@ -140,7 +149,7 @@ TEST (EngineFormulas, Rd5106aRuleUsesOneSixthOfTheStageRate)
     Zem_BbdLine line;
     line.prepare (44100.0, bbdChipCatalogue[6]);
     EXPECT_TRUE (line.isRd5106aRule());
-    EXPECT_EQ (line.getLevels(), 4096);   // 70 / 6.02 = 11.63 → 12
+    EXPECT_EQ (line.getLevels(), 4096); // 70 / 6.02 = 11.63 → 12
     // 2 × 256 ÷ 5 ms = 102400 Hz, ÷ 6 = 17066.67 Hz (below the ceiling)
     EXPECT_NEAR (line.getAntiAliasCutoff(), 17066.67f, 0.01f);
 }
@@ -148,11 +157,15 @@ TEST (EngineFormulas, Rd5106aRuleUsesOneSixthOfTheStageRate)
 TEST (EngineFormulas, SoftClipperPoints)
 {
     Zem_InputStage stage;
-    struct Case { float h; float expected; };
+    struct Case
+    {
+        float h;
+        float expected;
+    };
     const Case cases[] = {
         { 0.0f, 0.0f },
         { 0.5f, 0.5f },
-        { 0.7f, 0.7f },                                  // knee: still linear
+        { 0.7f, 0.7f }, // knee: still linear
         { 1.1307693f, 1.0f - (1.3f - 1.1307693f) * (1.3f - 1.1307693f) * 0.8333333f },
         { 1.3f, 1.0f },
         { 5.0f, 1.0f },
@@ -175,8 +188,8 @@ TEST (EngineFormulas, VintageCurveAndDistortion)
     EXPECT_EQ (Zem_BbdLine::applyVintageCurve (-1.0f), -0.90588f);
     EXPECT_NEAR (Zem_BbdLine::applyVintageCurve (1.0f), 0.99412f, 1.0e-6f);
     EXPECT_NEAR (Zem_BbdLine::applyVintageCurve (0.0f), 0.0f, 1.0e-5f);
-    EXPECT_EQ (Zem_BbdLine::applyVintageCurve (-3.0f), -0.90588f);   // t limited to 0
-    EXPECT_EQ (Zem_BbdLine::applyVintageCurve (3.0f), Zem_BbdLine::applyVintageCurve (1.0f));   // t limited to 15
+    EXPECT_EQ (Zem_BbdLine::applyVintageCurve (-3.0f), -0.90588f);                            // t limited to 0
+    EXPECT_EQ (Zem_BbdLine::applyVintageCurve (3.0f), Zem_BbdLine::applyVintageCurve (1.0f)); // t limited to 15
 
     EXPECT_EQ (Zem_BbdLine::distort (0.0f, 0.004f), 0.0f);
     EXPECT_NEAR (Zem_BbdLine::distort (1.0f, 0.004f), 0.5f * (1.0f - 0.0005f - 0.00025f), 1.0e-7f);
@@ -186,12 +199,11 @@ TEST (EngineFormulas, VintageCurveAndDistortion)
 TEST (EngineFormulas, QuantiserRoundsHalvesUpwardAndAddsDither)
 {
     using numerics::roundHalfUp;
-    const std::pair<float, float> rounding[] = { { 0.5f, 1.0f }, { -0.5f, 0.0f }, { 2.5f, 3.0f }, { -2.5f, -2.0f },
-                                                 { 1.4999999f, 1.0f }, { -1.5000001f, -2.0f }, { 4095.0f, 4095.0f } };
+    const std::pair<float, float> rounding[] = { { 0.5f, 1.0f }, { -0.5f, 0.0f }, { 2.5f, 3.0f }, { -2.5f, -2.0f }, { 1.4999999f, 1.0f }, { -1.5000001f, -2.0f }, { 4095.0f, 4095.0f } };
     for (auto [x, expected] : rounding)
         EXPECT_EQ (roundHalfUp (x), expected) << x;
 
-    const float step = 1.0f / 4095.0f;   // half = 8192 × 0.5 − 1
+    const float step = 1.0f / 4095.0f; // half = 8192 × 0.5 − 1
     // Silence with no dither stays 0; r1 + r2 = 1 adds exactly one step (0.99975 rounds up).
     EXPECT_EQ (Zem_BbdLine::quantise (0.0f, 0.0f, 0.0f, 8192), 0.0f);
     EXPECT_EQ (Zem_BbdLine::quantise (0.0f, 0.5f, 0.5f, 8192), step * 0.25f);
@@ -268,18 +280,18 @@ TEST (EngineFormulas, OscillatorTablesAndStepping)
     EXPECT_EQ (osc.getOutputValue(), (double) (float) (0.75 * t[0][100] + 0.25 * t[0][101]));
 
     // An increment beyond the table is wrapped once per sample; indexes stay in range.
-    osc.setRate (2.5f * 44100.0f);   // increment 10240
+    osc.setRate (2.5f * 44100.0f); // increment 10240
     osc.setPhaseForTesting (0.0f);
     osc.renderShape (Zem_QuadratureOsc::sine);
     EXPECT_EQ (osc.getPhase(), 10240.0f - 4096.0f);
-    osc.renderShape (Zem_QuadratureOsc::sine);   // lookup at 6144 wraps to 2048
+    osc.renderShape (Zem_QuadratureOsc::sine); // lookup at 6144 wraps to 2048
     EXPECT_NEAR (osc.getOutputValue(), 0.0, 1.0e-6);
     EXPECT_EQ (osc.getPhase(), 6144.0f + 10240.0f - 4096.0f);
 
     // "Rand" changes only when the phase wraps.
     Zem_QuadratureOsc randomOsc;
     randomOsc.prepare (44100.0);
-    randomOsc.setRate (4096.0f * 0.25f * 44100.0f / 4096.0f);   // a quarter of the table per sample
+    randomOsc.setRate (4096.0f * 0.25f * 44100.0f / 4096.0f); // a quarter of the table per sample
     std::vector<double> held;
     for (int i = 0; i < 8; ++i)
     {
@@ -310,13 +322,18 @@ TEST (EngineFormulas, RateLaws)
 
 TEST (EngineFormulas, SyncDivisionsAt120Bpm)
 {
-    struct Case { float v; int index; float rate; };
+    struct Case
+    {
+        float v;
+        int index;
+        float rate;
+    };
     const Case cases[] = {
         { 0.0f, 0, 0.015625f },
         { 1.0f / 26.0f - 1.0e-4f, 0, 0.015625f },
-        { 10.0f / 26.0f + 1.0e-4f, 10, 0.5f },   // 1/1
-        { 16.0f / 26.0f + 1.0e-4f, 16, 2.0f },   // 1/4
-        { 1.0f, 26, 2.0f / 0.08333f },          // 1/32t, about 24.001 Hz
+        { 10.0f / 26.0f + 1.0e-4f, 10, 0.5f }, // 1/1
+        { 16.0f / 26.0f + 1.0e-4f, 16, 2.0f }, // 1/4
+        { 1.0f, 26, 2.0f / 0.08333f },         // 1/32t, about 24.001 Hz
     };
 
     for (const auto& c : cases)
@@ -355,7 +372,7 @@ TEST (EngineFormulas, FadeLengthsFollowTheEngineRate)
     Zem_ChorusVoice voice;
     voice.prepare (44100.0);
     voice.weightDry = 1.0f;
-    voice.makeupSmoother.current = 1.0f;   // isolate the fade
+    voice.makeupSmoother.current = 1.0f; // isolate the fade
     int activeSamples = 0;
     while (voice.fadeActive)
     {
@@ -371,11 +388,19 @@ TEST (EngineFormulas, FadeLengthsFollowTheEngineRate)
 
 TEST (EngineFormulas, OutputWeightsTable)
 {
-    struct Case { float fx; bool mono; float stereo; float spread; float w0[3]; float w1[3]; };
+    struct Case
+    {
+        float fx;
+        bool mono;
+        float stereo;
+        float spread;
+        float w0[3];
+        float w1[3];
+    };
     const Case cases[] = {
         { 0.0f, false, 1.0f, 1.0f, { 0, 1, 0 }, { 0, 1, 0 } },          // preamp only
-        { 0.5f, true,  0.0f, 0.0f, { 0, 1, 0 }, { 0, 1, 0 } },          // 0.5 is not above one half
-        { 1.0f, true,  0.0f, 0.0f, { 1.26f, 0, 0 }, { 1.26f, 0, 0 } },  // effect, mono
+        { 0.5f, true, 0.0f, 0.0f, { 0, 1, 0 }, { 0, 1, 0 } },           // 0.5 is not above one half
+        { 1.0f, true, 0.0f, 0.0f, { 1.26f, 0, 0 }, { 1.26f, 0, 0 } },   // effect, mono
         { 1.0f, false, 1.0f, 0.51f, { 1.26f, 0, 0 }, { 1.26f, 0, 0 } }, // stereo and spread
         { 1.0f, false, 1.0f, 0.5f, { 0, 1, 0 }, { 0, 0, 1 } },          // spread not above one half: split
         { 1.0f, false, 0.0f, 1.0f, { 0, 1, 0 }, { 0, 0, 1 } },          // spread ignored without stereo
@@ -402,11 +427,18 @@ TEST (EngineFormulas, OutputWeightsTable)
 
 TEST (EngineFormulas, VintageModesSetDriveMakeupRailsAndCurve)
 {
-    struct Case { float vintage; float drive; float makeup; bool clean; bool curve; };
+    struct Case
+    {
+        float vintage;
+        float drive;
+        float makeup;
+        bool clean;
+        bool curve;
+    };
     const Case cases[] = {
         { 0.0f, 0.06f, 13.3f, true, false },
         { 0.4f, 0.06f, 13.3f, true, false },
-        { 0.5f, 0.06f, 13.3f, true, false },    // ties to even
+        { 0.5f, 0.06f, 13.3f, true, false }, // ties to even
         { 1.0f, 1.0f, 1.0f, false, false },
         { 1.5f, 1.0f, 1.0f, false, true },
         { 2.0f, 1.0f, 1.0f, false, true },

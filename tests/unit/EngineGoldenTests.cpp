@@ -58,7 +58,8 @@ std::vector<float> interleave (const Signal& s)
 } // namespace
 
 // Every case on every instruction set the kernels' dispatcher can pick here.
-class EngineGolden : public ForcedKernelTarget<std::tuple<size_t, KernelTarget>> {};
+class EngineGolden : public ForcedKernelTarget<std::tuple<size_t, KernelTarget>>
+{};
 
 TEST_P (EngineGolden, MatchesTheStoredRender)
 {
@@ -74,7 +75,6 @@ TEST_P (EngineGolden, MatchesTheStoredRender)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineGolden, ::testing::Combine (::testing::Range<size_t> (0, 8), ::testing::ValuesIn (kernelTargets())),
-                          [] (const testing::TestParamInfo<std::tuple<size_t, KernelTarget>>& param)
-                          {
+                          [] (const testing::TestParamInfo<std::tuple<size_t, KernelTarget>>& param) {
                               return std::string (goldenCases()[std::get<0> (param.param)].name) + "_" + std::get<1> (param.param).name;
                           });

@@ -65,8 +65,7 @@ std::vector<float> renderCase (const EngineCase& c)
     juce::AudioBuffer<float> input (channels, renderLength);
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < renderLength; ++i)
-            input.setSample (ch, i, 0.6f * (float) std::sin (0.01 * i * (1.0 + 0.3 * ch) + 0.00002 * i * i)
-                                        + 0.2f * (noise.nextFloat() - 0.5f));
+            input.setSample (ch, i, 0.6f * (float) std::sin (0.01 * i * (1.0 + 0.3 * ch) + 0.00002 * i * i) + 0.2f * (noise.nextFloat() - 0.5f));
 
     std::vector<float> out;
     juce::AudioBuffer<float> block (channels, blockSize), dry (channels, blockSize);
@@ -93,7 +92,8 @@ juce::File fixtureFor (const EngineCase& c)
 }
 } // namespace
 
-class EngineOnlyGolden : public test::ForcedKernelTarget<std::tuple<size_t, test::KernelTarget>> {};
+class EngineOnlyGolden : public test::ForcedKernelTarget<std::tuple<size_t, test::KernelTarget>>
+{};
 
 TEST_P (EngineOnlyGolden, MatchesTheStoredRender)
 {
@@ -106,7 +106,6 @@ TEST_P (EngineOnlyGolden, MatchesTheStoredRender)
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineOnlyGolden,
                           ::testing::Combine (::testing::Range<size_t> (0, engineCases().size()), ::testing::ValuesIn (test::kernelTargets())),
-                          [] (const testing::TestParamInfo<std::tuple<size_t, test::KernelTarget>>& param)
-                          {
+                          [] (const testing::TestParamInfo<std::tuple<size_t, test::KernelTarget>>& param) {
                               return std::string (engineCases()[std::get<0> (param.param)].name) + "_" + std::get<1> (param.param).name;
                           });

@@ -235,10 +235,10 @@ TEST (EngineProcessor, VintageModeChangeRestartsTheFade)
     juce::AudioBuffer<float> buffer (2, 100);
     buffer.clear();
     juce::MidiBuffer midi;
-    p.getParameter (VINT).setPlainValueNotifyingHost (1.0f);   // 2 → 1: no fade
+    p.getParameter (VINT).setPlainValueNotifyingHost (1.0f); // 2 → 1: no fade
     p.processBlock (buffer, midi);
     EXPECT_FALSE (voice.fadeActive);
-    p.getParameter (VINT).setPlainValueNotifyingHost (0.0f);   // into 0: fade
+    p.getParameter (VINT).setPlainValueNotifyingHost (0.0f); // into 0: fade
     p.processBlock (buffer, midi);
     EXPECT_TRUE (voice.fadeActive);
     EXPECT_EQ (voice.fadeCount, 100);
@@ -246,9 +246,12 @@ TEST (EngineProcessor, VintageModeChangeRestartsTheFade)
 
 TEST (EngineProcessor, SyncUsesTheHostTempoOr120)
 {
-    struct Case { std::optional<double> bpm; float expectedTempo; };
-    const Case cases[] = { { std::nullopt, 120.0f }, { 90.0, 90.0f }, { 174.5, 174.5f }, { 0.0, 120.0f },
-                           { std::numeric_limits<double>::quiet_NaN(), 120.0f } };
+    struct Case
+    {
+        std::optional<double> bpm;
+        float expectedTempo;
+    };
+    const Case cases[] = { { std::nullopt, 120.0f }, { 90.0, 90.0f }, { 174.5, 174.5f }, { 0.0, 120.0f }, { std::numeric_limits<double>::quiet_NaN(), 120.0f } };
     for (const auto& c : cases)
     {
         QuorvitAudioProcessor p;
@@ -287,8 +290,10 @@ TEST (EngineProcessor, NonFiniteInputIsTreatedAsSilence)
     auto zeroed = clean;
     for (size_t i = 0; i < dirty.size(); ++i)
     {
-        if (! std::isfinite (dirty.left[i])) zeroed.left[i] = 0.0f;
-        if (! std::isfinite (dirty.right[i])) zeroed.right[i] = 0.0f;
+        if (! std::isfinite (dirty.left[i]))
+            zeroed.left[i] = 0.0f;
+        if (! std::isfinite (dirty.right[i]))
+            zeroed.right[i] = 0.0f;
     }
 
     for (const Settings& settings : { Settings {}, Settings { { HQ, 1.0f }, { MIX, 50.0f } }, Settings { { VINT, 0.0f }, { IGAIN, 24.0f } } })
