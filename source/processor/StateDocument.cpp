@@ -47,7 +47,7 @@ StateDocument::StateDocument (const EngineControl::Parameters& p, SessionState& 
 {
 }
 
-void StateDocument::write (juce::XmlElement& element) const
+void StateDocument::writeStateDocument (juce::XmlElement& element) const
 {
     element.setAttribute ("presetName", session.getCurrentPresetName());
     element.setAttribute ("majorVersion", juce::String (versionMajor));
@@ -76,7 +76,7 @@ void StateDocument::write (juce::XmlElement& element) const
     }
 }
 
-void StateDocument::apply (const juce::XmlElement& element)
+void StateDocument::applyStateDocument (const juce::XmlElement& element)
 {
     stateLoadedBeforeFirstPrepare.store (! engineControl.hasBeenPrepared());
 
@@ -136,7 +136,7 @@ std::unique_ptr<juce::XmlElement> StateDocument::createPresetDocument()
 {
     auto document = std::make_unique<juce::XmlElement> (tag);
     setSavingPresetFile (true);
-    write (*document);
+    writeStateDocument (*document);
     setSavingPresetFile (false);
     return document;
 }
@@ -150,14 +150,14 @@ bool StateDocument::loadPresetFile (const juce::File& file)
     if (xml == nullptr || xml->getTagName() != tag)
         return false;
 
-    apply (*xml);
+    applyStateDocument (*xml);
     return true;
 }
 
 void StateDocument::writeHostState (juce::MemoryBlock& destData) const
 {
     juce::XmlElement element (tag);
-    write (element);
+    writeStateDocument (element);
     juce::AudioProcessor::copyXmlToBinary (element, destData);
 }
 
@@ -190,7 +190,7 @@ bool StateDocument::applyHostState (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return false;
 
-    apply (*xml);
+    applyStateDocument (*xml);
     return true;
 }
 

@@ -23,9 +23,9 @@ public:
 
     /** Adds the state attributes to the given element; the host-only ones unless a
         preset file is being saved. */
-    void write (juce::XmlElement& element) const;
+    void writeStateDocument (juce::XmlElement& element) const;
     /** Applies a document; one under another tag changes nothing. */
-    void apply (const juce::XmlElement& element);
+    void applyStateDocument (const juce::XmlElement& element);
 
     /** The state as a preset file stores it. */
     std::unique_ptr<juce::XmlElement> createPresetDocument();
@@ -38,7 +38,7 @@ public:
     /** Applies a host's saved state; returns whether a document was applied. */
     bool applyHostState (const void* data, int sizeInBytes);
 
-    /** Set by whoever writes a preset document through write(). */
+    /** Set by whoever writes a preset document through writeStateDocument(). */
     void setSavingPresetFile (bool isSaving) noexcept { savingPresetFile.store (isSaving); }
 
     bool wasStateLoadedBeforeFirstPrepare() const noexcept { return stateLoadedBeforeFirstPrepare.load(); }

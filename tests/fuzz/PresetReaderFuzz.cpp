@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Saved the way the preset bar saves, then loaded again.
     juce::XmlElement document (tessaline::StateDocument::tag);
     p.getStateDocument().setSavingPresetFile (true);
-    p.getStateDocument().write (document);
+    p.getStateDocument().writeStateDocument (document);
     p.getStateDocument().setSavingPresetFile (false);
     const auto saved = scratchFolder().getChildFile ("saved.svp");
     CHECK (document.writeTo (saved));

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (auto xml = tessaline::parseStoredXmlText (juce::String::fromUTF8 (text, (int) size)))
     {
-        p.getStateDocument().apply (*xml);
+        p.getStateDocument().applyStateDocument (*xml);
         checkParameters();
     }
 

@@ -258,7 +258,7 @@ TEST (RenderTool, PresetRendersLikeTheSameSettings)
             processor.getParameter (index).setPlainValueNotifyingHost (plain);
         processor.getStateDocument().setSavingPresetFile (true);
         juce::XmlElement element (tessaline::StateDocument::tag);
-        processor.getStateDocument().write (element);
+        processor.getStateDocument().writeStateDocument (element);
         ASSERT_TRUE (element.writeTo (preset));
     }
 

@@ -20,7 +20,7 @@ juce::String documentText (QuorvitAudioProcessor& processor, bool asPreset)
 {
     juce::XmlElement element (tessaline::StateDocument::tag);
     processor.getStateDocument().setSavingPresetFile (asPreset);
-    processor.getStateDocument().write (element);
+    processor.getStateDocument().writeStateDocument (element);
     processor.getStateDocument().setSavingPresetFile (false);
     return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
@@ -52,7 +52,7 @@ void applyAsPreset (QuorvitAudioProcessor& processor, const juce::String& xmlTex
 {
     auto xml = juce::parseXML (xmlText);
     ASSERT_NE (xml, nullptr);
-    processor.getStateDocument().apply (*xml);
+    processor.getStateDocument().applyStateDocument (*xml);
 }
 } // namespace
 
@@ -320,7 +320,7 @@ TEST (StateDocument, LoadPresetFile)
     juce::XmlElement element (tessaline::StateDocument::tag);
     processor.getSession().setCurrentPresetName ("Saved");
     processor.getStateDocument().setSavingPresetFile (true);
-    processor.getStateDocument().write (element);
+    processor.getStateDocument().writeStateDocument (element);
     processor.getStateDocument().setSavingPresetFile (false);
     const auto file = folder.getChildFile ("Saved.svp");
     ASSERT_TRUE (element.writeTo (file));

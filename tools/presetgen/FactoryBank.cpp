@@ -73,7 +73,7 @@ bool writeFactoryBank (QuorvitAudioProcessor& processor, const juce::File& folde
 
         juce::XmlElement document (tessaline::StateDocument::tag);
         processor.getStateDocument().setSavingPresetFile (true);
-        processor.getStateDocument().write (document);
+        processor.getStateDocument().writeStateDocument (document);
         processor.getStateDocument().setSavingPresetFile (false);
 
         allWritten = document.writeTo (folder.getChildFile (juce::String (preset.name) + ".svp")) && allWritten;
