@@ -11,12 +11,12 @@ namespace tessaline
 EngineControls decideControls (const ControlPositions& p) noexcept
 {
     EngineControls c;
-    c.powerOn = p.power > 0.5f;
-    c.effectMode = p.fxMode > 0.5f;
-    c.vibratoMode = p.chorusVibrato <= 0.5f;
-    c.softClip = p.inputImpedance <= 0.5f;
-    c.mixedOutputs = p.monoLayout || (p.stereo > 0.5f && p.spread > 0.5f);
-    c.syncActive = p.sync > 0.5f;
+    c.powerOn = isSwitchOn (p.power);
+    c.effectMode = isSwitchOn (p.fxMode);
+    c.vibratoMode = ! isSwitchOn (p.chorusVibrato);
+    c.softClip = ! isSwitchOn (p.inputImpedance);
+    c.mixedOutputs = p.monoLayout || (isSwitchOn (p.stereo) && isSwitchOn (p.spread));
+    c.syncActive = isSwitchOn (p.sync);
 
     const auto vintageRounded = numerics::roundTiesToEven ((double) p.vintage);
     c.vintage = vintageRounded == 0.0 ? VintageMode::clean : (vintageRounded == 2.0 ? VintageMode::vintage : VintageMode::mild);

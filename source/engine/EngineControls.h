@@ -3,6 +3,13 @@
 namespace tessaline
 {
 
+/** A switch reads as on strictly above this normalised value: exactly 0.5, and
+    NaN, read as off. The one rule for every reader of a switch (engine, texts,
+    editor, stored documents). */
+constexpr float switchOnThreshold = 0.5f;
+
+constexpr bool isSwitchOn (float normalisedValue) noexcept { return normalisedValue > switchOnThreshold; }
+
 /** The three positions of the vintage-mode selector. */
 enum class VintageMode
 {
@@ -12,7 +19,7 @@ enum class VintageMode
 };
 
 /** The knob and switch positions of one control update, as the host holds them:
-    normalised values in [0, 1], except the vintage position (0 … 2), the gains in
+    finite normalised values in [0, 1] (the engine control sanitises them), except the vintage position (0 … 2), the gains in
     dB and the tempo in BPM. */
 struct ControlPositions
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineControls.h"
+
 #include <array>
 
 namespace tessaline
@@ -29,12 +31,6 @@ enum ParameterIndex : int
     MODS,
     numParameters
 };
-
-/** A switch reads as on strictly above this normalised value: exactly 0.5, and
-    NaN, read as off. */
-constexpr float switchOnThreshold = 0.5f;
-
-constexpr bool isSwitchOn (float normalisedValue) noexcept { return normalisedValue > switchOnThreshold; }
 
 /** The words a two-position control shows for its two positions. */
 struct SwitchWords

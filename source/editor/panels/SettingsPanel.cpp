@@ -3,6 +3,16 @@
 namespace
 {
 const juce::Colour panelBackground (0xFF393A3C);
+
+/** A white, read-only label of the window (its fonts are its own, not the panel's). */
+void setUpLabel (juce::Label& label, const juce::String& text, const juce::Font& font, juce::Justification justification)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (font);
+    label.setJustificationType (justification);
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setEditable (false);
+}
 } // namespace
 
 //==============================================================================
@@ -10,10 +20,7 @@ pathSetting::pathSetting (const juce::String& caption)
 {
     setSize (400, 30);
 
-    label.setText (caption, juce::dontSendNotification);
-    label.setFont (juce::Font (15.0f, juce::Font::bold));
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    setUpLabel (label, caption, juce::Font (15.0f, juce::Font::bold), juce::Justification::centredLeft);
     label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (label);
 
@@ -90,19 +97,11 @@ SettingsGUI::SettingsGUI (PluginSettings& settingsToUse) : settings (settingsToU
     setLookAndFeel (nullptr);
     setSize (400, 300);
 
-    headerLabel.setText ("PATHS", juce::dontSendNotification);
-    headerLabel.setFont (juce::Font (12.0f, juce::Font::bold));
-    headerLabel.setJustificationType (juce::Justification::centred);
-    headerLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    headerLabel.setEditable (false);
+    setUpLabel (headerLabel, "PATHS", juce::Font (12.0f, juce::Font::bold), juce::Justification::centred);
     addAndMakeVisible (headerLabel);
 
     noteLabel.setName ("noteLabel");
-    noteLabel.setText ("(Please restart the plugin after saving)", juce::dontSendNotification);
-    noteLabel.setFont (juce::Font (10.0f, juce::Font::italic));
-    noteLabel.setJustificationType (juce::Justification::centred);
-    noteLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    noteLabel.setEditable (false);
+    setUpLabel (noteLabel, "(Please restart the plugin after saving)", juce::Font (10.0f, juce::Font::italic), juce::Justification::centred);
     addAndMakeVisible (noteLabel);
 
     settingsRow.setPath (settings.settingsPath);
